@@ -1,0 +1,5 @@
+#include "app/sim/sim_app.h"
+
+int main(int argc, char** argv) {
+  return sim::main(argc, argv);
+}

@@ -1,0 +1,532 @@
+#include "app/sim/scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "app/sim/scenario_error.h"
+#include "app/sim/state_dump.h"
+#include "content/build_list.h"
+#include "content/content_error.h"
+#include "content/scene_loader.h"
+#include "content/value_json.h"
+#include "game_types.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/button.h"
+
+namespace sim {
+
+using nlohmann::json;
+
+// ---- reading --------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<Token> tokenize(const std::string& line, const std::string& file, int number) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '\\' && i < line.size()) {
+          t.text += line[i++];
+        } else if (d == '"') {
+          closed = true;
+          break;
+        } else {
+          t.text += d;
+        }
+      }
+      if (!closed) throw ScenarioError(file, number, "a text is missing its closing quote");
+    } else if (c == '[' || c == '{') {
+      // A JSON list or object is one word, spaces and all.
+      int depth = 0;
+      bool inString = false;
+      size_t start = i;
+      for (; i < line.size(); ++i) {
+        char d = line[i];
+        if (inString) {
+          if (d == '\\')
+            ++i;
+          else if (d == '"')
+            inString = false;
+          continue;
+        }
+        if (d == '"') inString = true;
+        if (d == '[' || d == '{') ++depth;
+        if (d == ']' || d == '}') {
+          if (--depth == 0) {
+            ++i;
+            break;
+          }
+        }
+      }
+      if (depth != 0) throw ScenarioError(file, number, "a list is missing its closing bracket");
+      t.text = line.substr(start, i - start);
+    } else {
+      size_t start = i;
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+      t.text = line.substr(start, i - start);
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+const std::map<std::string, std::pair<int, int>> kArity = {
+    // name: minimum and maximum words after the command
+    {"seed", {1, 1}},   {"store", {1, 3}},   {"load", {1, 1}},         {"open", {1, 1}},
+    {"frames", {1, 1}}, {"advance", {1, 1}}, {"advance-real", {1, 1}}, {"timescale", {1, 1}},
+    {"call", {2, 3}},   {"press", {1, 1}},   {"hold", {1, 1}},         {"release", {1, 1}},
+    {"set", {3, 3}},    {"expect", {2, 5}},  {"wait-until", {2, 7}},   {"dump", {1, 2}},
+};
+
+const std::vector<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "~="};
+
+bool isOp(const Token& t) {
+  return !t.quoted && std::find(kOps.begin(), kOps.end(), t.text) != kOps.end();
+}
+
+}  // namespace
+
+std::vector<Command> parseScenario(const std::string& text, const std::string& fileName) {
+  std::vector<Command> out;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    Command c{number, tokenize(line, fileName, number)};
+    if (c.words.empty()) continue;
+    const std::string& name = c.words[0].text;
+    auto it = kArity.find(name);
+    if (it == kArity.end() || c.words[0].quoted)
+      throw ScenarioError(fileName, number, "unknown command \"" + name + "\"");
+    int args = static_cast<int>(c.words.size()) - 1;
+    if (args < it->second.first || args > it->second.second)
+      throw ScenarioError(fileName, number, "wrong number of words for \"" + name + "\"");
+    if (name == "expect" || name == "wait-until") {
+      auto op = std::find_if(c.words.begin() + 1, c.words.end(), isOp);
+      if (op == c.words.end() || op + 1 == c.words.end())
+        throw ScenarioError(fileName, number,
+                            name + " needs SUBJECT OP VALUE (OP one of == != < <= > >= ~=)");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// ---- running --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFrameLimit = 60 * 60 * 30;  // half an hour of frames for one command
+
+class Runner {
+ public:
+  Runner(std::string file, const RunOptions& options, std::ostream& out)
+      : file_(std::move(file)),
+        scenarioDir_(std::filesystem::path(file_).parent_path()),
+        options_(options),
+        out_(out),
+        engine_(platform::EngineOptions{options.seed, options.dataDir}),
+        loader_(std::make_shared<content::SceneLoader>(options.contentRoot)) {
+    engine_.scenes().setBuildList(content::loadBuildList(loader_));
+    for (const auto& e : engine_.store().entries()) snapshot_.push_back(e);
+  }
+
+  void run(const std::vector<Command>& commands) {
+    for (const Command& c : commands) {
+      line_ = c.line;
+      execute(c);
+    }
+  }
+
+  // Undoes every store write of this run.
+  void restoreStore() {
+    auto& s = engine_.store();
+    s.eraseAll();
+    for (const auto& e : snapshot_) {
+      if (e.isInt)
+        s.setInt(e.key, e.intValue);
+      else
+        s.setString(e.key, e.stringValue);
+    }
+  }
+
+ private:
+  [[noreturn]] void bad(const std::string& why) { throw ScenarioError(file_, line_, why); }
+
+  static const std::string& word(const Command& c, size_t i) { return c.words.at(i).text; }
+
+  double number(const Token& t) {
+    try {
+      size_t used = 0;
+      double v = std::stod(t.text, &used);
+      if (used != t.text.size() || t.quoted || !std::isfinite(v)) throw std::invalid_argument("");
+      return v;
+    } catch (const std::exception&) {
+      bad("\"" + t.text + "\" is not a number");
+    }
+  }
+
+  // A value word: JSON when it reads as JSON, else a bare text.
+  static json value(const Token& t) {
+    if (t.quoted) return t.text;
+    json v = json::parse(t.text, nullptr, false);
+    return v.is_discarded() ? json(t.text) : v;
+  }
+
+  platform::GameObject& object(const std::string& path) {
+    platform::GameObject* o = engine_.world().findPath(path);
+    if (!o) bad("no object at \"" + path + "\"");
+    return *o;
+  }
+
+  std::pair<platform::Component*, std::string> member(const std::string& path,
+                                                      const std::string& dotted) {
+    size_t dot = dotted.find('.');
+    if (dot == std::string::npos) bad("expected Component.member, got \"" + dotted + "\"");
+    std::string typeName = dotted.substr(0, dot);
+    const platform::TypeInfo* type = platform::TypeRegistry::instance().find(typeName);
+    if (!type) bad("unknown component type \"" + typeName + "\"");
+    platform::GameObject& o = object(path);
+    platform::Component* c = o.getComponent(*type);
+    if (!c) bad("\"" + o.path() + "\" has no " + typeName);
+    return {c, dotted.substr(dot + 1)};
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  void frame() {
+    try {
+      engine_.frame();
+    } catch (const content::ContentError&) {
+      throw;  // a scene with bad content
+    }
+  }
+
+  void execute(const Command& c) {
+    const std::string& name = word(c, 0);
+    size_t n = c.words.size();
+    if (name == "seed") {
+      engine_.random().setSeed(static_cast<uint64_t>(number(c.words[1])));
+    } else if (name == "store") {
+      storeCommand(c);
+    } else if (name == "load") {
+      const Token& t = c.words[1];
+      bool ok = !t.quoted && std::all_of(t.text.begin(), t.text.end(), ::isdigit)
+                    ? engine_.scenes().loadScene(std::stoi(t.text))
+                    : engine_.scenes().loadScene(t.text);
+      if (!ok) bad("no scene \"" + t.text + "\" in the build list");
+      frame();  // the load takes effect at the end of this frame
+    } else if (name == "open") {
+      openFile(word(c, 1));
+    } else if (name == "frames") {
+      double v = number(c.words[1]);
+      if (v < 0 || v != std::floor(v) || v > kFrameLimit)
+        bad("frames takes a whole number up to " + std::to_string(kFrameLimit));
+      frames(static_cast<int>(v));
+    } else if (name == "advance" || name == "advance-real") {
+      advance(number(c.words[1]), name == "advance-real");
+    } else if (name == "timescale") {
+      double v = number(c.words[1]);
+      if (v < 0) bad("the time scale cannot be negative");
+      engine_.time().setTimeScale(static_cast<float>(v));
+    } else if (name == "call") {
+      auto [comp, op] = member(word(c, 1), word(c, 2));
+      const platform::OpInfo* info = comp->type().op(op);
+      if (!info) bad(comp->type().name() + " has no operation \"" + op + "\"");
+      platform::Value arg;
+      if (n == 4) arg = argument(c.words[3], info->arg);
+      if (info->arg != platform::ArgKind::None && n != 4)
+        bad(comp->type().name() + "." + op + " takes " + platform::toString(info->arg));
+      std::string err = info->call(*comp, arg);
+      if (!err.empty()) bad(err);
+    } else if (name == "press" || name == "hold" || name == "release") {
+      platform::GameObject& o = object(word(c, 1));
+      auto* b = o.getComponent<platform::Button>();
+      if (!b) bad("\"" + o.path() + "\" is not a button");
+      if (!b->interactable || !b->isActiveAndEnabled())
+        bad("\"" + o.path() + "\" cannot be pressed now (hidden or not interactable)");
+      if (name == "press") b->tap();
+      if (name == "hold") b->pointerDown();
+      if (name == "release") b->pointerUp();
+    } else if (name == "set") {
+      setCommand(c);
+    } else if (name == "expect") {
+      std::string why;
+      if (!holds(c, 1, c.words.size(), why))
+        throw ExpectationFailed(file_ + ":" + std::to_string(line_) + ": expect failed: " + why);
+    } else if (name == "wait-until") {
+      waitUntil(c);
+    } else if (name == "dump") {
+      dump(c);
+    }
+  }
+
+  platform::Value argument(const Token& t, platform::ArgKind kind) {
+    json v = value(t);
+    switch (kind) {
+      case platform::ArgKind::None:
+        return {};
+      case platform::ArgKind::Int:
+        if (!v.is_number_integer()) bad("expected a whole number argument");
+        return platform::Value(v.get<int64_t>());
+      case platform::ArgKind::Float:
+        if (!v.is_number()) bad("expected a number argument");
+        return platform::Value(v.get<double>());
+      case platform::ArgKind::Bool:
+        if (!v.is_boolean()) bad("expected true or false");
+        return platform::Value(v.get<bool>());
+      case platform::ArgKind::String:
+        return platform::Value(v.is_string() ? v.get<std::string>() : t.text);
+    }
+    return {};
+  }
+
+  void storeCommand(const Command& c) {
+    const std::string& sub = word(c, 1);
+    auto& s = engine_.store();
+    if (sub == "erase-all" && c.words.size() == 2) {
+      s.eraseAll();
+    } else if (sub == "set" && c.words.size() == 4) {
+      const Token& v = c.words[3];
+      json j = value(v);
+      if (!v.quoted && j.is_number_integer()) {
+        int64_t x = j.get<int64_t>();
+        if (x < INT32_MIN || x > INT32_MAX) bad("store integers are 32-bit");
+        s.setInt(word(c, 2), static_cast<int>(x));
+      } else {
+        s.setString(word(c, 2), v.text);
+      }
+    } else {
+      bad("expected \"store set KEY VALUE\" or \"store erase-all\"");
+    }
+  }
+
+  void openFile(const std::string& file) {
+    std::filesystem::path p = file;
+    std::string chosen = file;
+    if (p.is_relative() && std::filesystem::exists(scenarioDir_ / p))
+      chosen = (scenarioDir_ / p).string();
+    engine_.world().unloadScene();
+    engine_.time().markLevelLoad();
+    loader_->load(engine_.world(), chosen);
+  }
+
+  void advance(double seconds, bool real) {
+    if (seconds < 0) bad("cannot advance by a negative time");
+    auto& t = engine_.time();
+    double start = real ? t.realtimeSinceStartup() : t.time();
+    int guard = 0;
+    while ((real ? t.realtimeSinceStartup() : t.time()) + 1e-9 < start + seconds) {
+      if (!real && t.timeScale() <= 0) bad("game time is stopped (time scale 0); use advance-real");
+      if (++guard > kFrameLimit) bad("advance ran too long");
+      frame();
+    }
+  }
+
+  void setCommand(const Command& c) {
+    const std::string& what = word(c, 2);
+    if (what == "active") {
+      json v = value(c.words[3]);
+      if (!v.is_boolean()) bad("active is true or false");
+      object(word(c, 1)).setActive(v.get<bool>());
+      return;
+    }
+    auto [comp, fieldName] = member(word(c, 1), what);
+    const platform::FieldInfo* f = comp->type().field(fieldName);
+    if (!f) bad(comp->type().name() + " has no field \"" + fieldName + "\"");
+    platform::Value v;
+    try {
+      v = content::jsonToValue(value(c.words[3]), f->shape, [this](const std::string& path) {
+        return engine_.world().findPath(path);
+      });
+    } catch (const content::ConvertError& e) {
+      bad(comp->type().name() + "." + fieldName + ": " + e.message);
+    }
+    std::string err = f->set(*comp, v);
+    if (!err.empty()) bad(comp->type().name() + "." + fieldName + ": " + err);
+  }
+
+  // The value a subject (words [from, to) before the operator) reads now.
+  json subject(const Command& c, size_t from, size_t to, const json& wanted) {
+    std::vector<std::string> w;
+    for (size_t i = from; i < to; ++i) w.push_back(c.words[i].text);
+    auto& t = engine_.time();
+    if (w.size() == 1) {
+      if (w[0] == "scene") return engine_.scenes().currentName();
+      if (w[0] == "time") return t.time();
+      if (w[0] == "realtime") return t.realtimeSinceStartup();
+      if (w[0] == "timescale") return t.timeScale();
+      if (w[0] == "frame") return t.frameCount();
+    }
+    if (w.size() == 2 && w[0] == "store" && !c.words[from].quoted) {
+      auto& s = engine_.store();
+      for (const auto& e : s.entries())
+        if (e.key == w[1]) return e.isInt ? json(e.intValue) : json(e.stringValue);
+      return wanted.is_string() ? json("") : json(0);  // absent keys read as 0 and ""
+    }
+    if (w.size() == 2 && w[0] == "log") return static_cast<int64_t>(log_.count(w[1]));
+    if (w.size() == 2 && w[1] == "exists") return engine_.world().findPath(w[0]) != nullptr;
+    if (w.size() == 2 && w[1] == "active") return object(w[0]).activeInHierarchy();
+    if (w.size() == 2 && w[1] == "activeSelf") return object(w[0]).activeSelf();
+    if (w.size() == 2) {
+      auto [comp, fieldName] = member(w[0], w[1]);
+      const platform::FieldInfo* f = comp->type().field(fieldName);
+      if (!f) bad(comp->type().name() + " has no field \"" + fieldName + "\"");
+      return content::valueToJson(f->get(*comp));
+    }
+    bad("unknown subject; see docs/scenarios.md");
+  }
+
+  static bool approx(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return std::fabs(a.get<double>() - b.get<double>()) <= 1e-3;
+    if (a.is_array() && b.is_array() && a.size() == b.size()) {
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!approx(a[i], b[i])) return false;
+      return true;
+    }
+    return a == b;
+  }
+
+  static bool equal(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return a.get<double>() == b.get<double>();
+    return a == b;
+  }
+
+  bool holds(const Command& c, size_t from, size_t to, std::string& why) {
+    size_t opAt = from;
+    while (opAt < to && !isOp(c.words[opAt])) ++opAt;
+    if (opAt == from || opAt + 1 >= to) bad("expected SUBJECT OP VALUE");
+    const std::string& op = c.words[opAt].text;
+    json wanted = value(c.words[opAt + 1]);
+    json got = subject(c, from, opAt, wanted);
+    bool ok;
+    if (op == "==")
+      ok = equal(got, wanted);
+    else if (op == "!=")
+      ok = !equal(got, wanted);
+    else if (op == "~=")
+      ok = approx(got, wanted);
+    else {
+      if (!got.is_number() || !wanted.is_number()) bad(op + " compares numbers");
+      double a = got.get<double>(), b = wanted.get<double>();
+      ok = op == "<" ? a < b : op == "<=" ? a <= b : op == ">" ? a > b : a >= b;
+    }
+    if (!ok) {
+      std::string subjectText;
+      for (size_t i = from; i < opAt; ++i) subjectText += (i > from ? " " : "") + c.words[i].text;
+      why = subjectText + " is " + got.dump() + ", wanted " + op + " " + wanted.dump();
+    }
+    return ok;
+  }
+
+  void waitUntil(const Command& c) {
+    size_t end = c.words.size();
+    double timeout = 60;
+    if (end >= 4 && c.words[end - 2].text == "timeout" && !c.words[end - 2].quoted) {
+      timeout = number(c.words[end - 1]);
+      end -= 2;
+    }
+    std::string why;
+    double start = engine_.time().realtimeSinceStartup();
+    while (!holds(c, 1, end, why)) {
+      if (engine_.time().realtimeSinceStartup() - start >= timeout)
+        throw ExpectationFailed(file_ + ":" + std::to_string(line_) + ": timed out after " +
+                                json(timeout).dump() + " s: " + why);
+      frame();
+    }
+  }
+
+  void dump(const Command& c) {
+    const std::string& what = word(c, 1);
+    json v;
+    if (what == "store")
+      v = dumpStore(engine_);
+    else if (what == "log")
+      v = dumpLog(log_);
+    else if (what == "time")
+      v = dumpTime(engine_);
+    else if (what == "objects")
+      v = dumpHierarchy(engine_);
+    else if (what == "object" && c.words.size() == 3)
+      v = dumpObject(object(word(c, 2)), true);
+    else
+      bad("dump store|log|time|objects|object PATH");
+    out_ << json{{"line", line_}, {"dump", what}, {"value", v}}.dump() << "\n";
+  }
+
+  std::string file_;
+  std::filesystem::path scenarioDir_;
+  RunOptions options_;
+  std::ostream& out_;
+  platform::LogCapture log_;
+  platform::Engine engine_;
+  std::shared_ptr<content::SceneLoader> loader_;
+  std::vector<platform::SettingsStore::Entry> snapshot_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+int runScenarioFile(const std::filesystem::path& file, const RunOptions& options, std::ostream& out,
+                    std::ostream& err) {
+  game::registerAllTypes();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << file.string() << ":0: cannot read the scenario\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<Command> commands;
+  try {
+    commands = parseScenario(text.str(), file.string());
+  } catch (const ScenarioError& e) {
+    err << e.what() << "\n";
+    return 2;
+  }
+  std::unique_ptr<Runner> runner;
+  try {
+    runner = std::make_unique<Runner>(file.string(), options, out);
+  } catch (const content::ContentError& e) {
+    err << e.what() << "\n";
+    return 2;
+  }
+  try {
+    runner->run(commands);
+  } catch (const ExpectationFailed& e) {
+    err << e.what() << "\n";
+    return 1;
+  } catch (const ScenarioError& e) {
+    runner->restoreStore();
+    err << e.what() << "\n";
+    return 2;
+  } catch (const content::ContentError& e) {
+    runner->restoreStore();
+    err << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+// Builds scene objects from content files: objects with name, tag, layer, active flag and pose,
+// their components and field values, references to other objects by path, prefab files and
+// copies of objects, and control bindings. Everything a file describes exists, with its values,
+// before any component hook runs.
+//
+// Paths: "/A/B" is absolute in the scene; "A/B" and "." are relative to the file's own root
+// (the scene for a scene file, the instance's top object for a prefab).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/json_document.h"
+
+namespace platform {
+class World;
+class GameObject;
+}  // namespace platform
+
+namespace content {
+
+class SceneLoader {
+ public:
+  explicit SceneLoader(std::filesystem::path contentRoot);
+  ~SceneLoader();
+
+  // `file` is relative to the content root, or absolute. Throws ContentError on bad content.
+  std::vector<platform::GameObject*> load(platform::World& world, const std::string& file);
+
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  const JsonDocument& document(const std::string& file);
+
+  std::filesystem::path root_;
+  std::map<std::string, std::unique_ptr<JsonDocument>> documents_;
+};
+
+}  // namespace content

@@ -1,0 +1,144 @@
+#include "content/value_json.h"
+
+#include <cctype>
+#include <set>
+
+#include "platform/core/game_object.h"
+
+namespace content {
+
+using nlohmann::json;
+using platform::FieldKind;
+using platform::Value;
+using Ptr = json::json_pointer;
+
+namespace {
+
+[[noreturn]] void bad(const Ptr& at, const std::string& message) {
+  throw ConvertError{at, message};
+}
+
+Value color(const json& v, const Ptr& at) {
+  const std::string want = "expected a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"";
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') bad(at, want);
+    for (size_t i = 1; i < s.size(); ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(s[i]))) bad(at, want);
+    auto byte = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+    return platform::Color{byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+  }
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) bad(at, want);
+  for (const json& e : v)
+    if (!e.is_number()) bad(at, want);
+  return platform::Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                         v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
+Value reference(const json& v, const Ptr& at, const PathResolver& resolve,
+                const std::string& want) {
+  if (v.is_null()) return Value();
+  if (!v.is_string()) bad(at, "expected " + want);
+  platform::GameObject* o = resolve(v.get<std::string>());
+  if (!o) throw ConvertError{at, "no object at \"" + v.get<std::string>() + "\"", true};
+  return Value(o->handle());
+}
+
+Value binding(const json& v, const Ptr& at, const PathResolver& resolve) {
+  static const std::set<std::string> keys = {"target", "component", "call", "arg"};
+  if (!v.is_object()) bad(at, "a binding is {\"target\", \"component\", \"call\", \"arg\"}");
+  for (auto& [k, e] : v.items())
+    if (!keys.count(k)) bad(at / k, "unknown binding key \"" + k + "\"");
+  for (const char* k : {"target", "component", "call"})
+    if (!v.contains(k) || !v[k].is_string())
+      bad(at, std::string("a binding needs a text \"") + k + "\"");
+  Value target = reference(v["target"], at / "target", resolve, "an object path");
+  Value arg;
+  if (v.contains("arg")) {
+    const json& a = v["arg"];
+    if (a.is_boolean())
+      arg = Value(a.get<bool>());
+    else if (a.is_number_integer())
+      arg = Value(a.get<int64_t>());
+    else if (a.is_number())
+      arg = Value(a.get<double>());
+    else if (a.is_string())
+      arg = Value(a.get<std::string>());
+    else if (!a.is_null())
+      bad(at / "arg", "a binding's argument is a number, a text or true/false");
+  }
+  return platform::ValueList{target, Value(v["component"].get<std::string>()),
+                             Value(v["call"].get<std::string>()), arg};
+}
+
+Value convert(const json& v, const platform::FieldShape& shape, const PathResolver& resolve,
+              const Ptr& at) {
+  auto want = [&] { bad(at, "expected " + shape.describe()); };
+  switch (shape.kind) {
+    case FieldKind::Bool:
+      if (!v.is_boolean()) want();
+      return Value(v.get<bool>());
+    case FieldKind::Int:
+      if (!v.is_number_integer()) want();
+      return Value(v.get<int64_t>());
+    case FieldKind::Float:
+      if (!v.is_number()) want();
+      return Value(v.get<double>());
+    case FieldKind::String:
+      if (!v.is_string()) want();
+      return Value(v.get<std::string>());
+    case FieldKind::Vec3:
+      if (!v.is_array() || v.size() != 3) want();
+      for (const json& e : v)
+        if (!e.is_number()) want();
+      return Value(platform::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+    case FieldKind::Color:
+      return color(v, at);
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+      return reference(v, at, resolve, shape.describe());
+    case FieldKind::List: {
+      if (!v.is_array()) want();
+      platform::ValueList out;
+      for (size_t i = 0; i < v.size(); ++i)
+        out.push_back(convert(v[i], *shape.element, resolve, at / i));
+      return Value(std::move(out));
+    }
+    case FieldKind::Binding:
+      return binding(v, at, resolve);
+  }
+  want();
+  return Value();
+}
+
+}  // namespace
+
+Value jsonToValue(const json& v, const platform::FieldShape& shape, const PathResolver& resolve) {
+  return convert(v, shape, resolve, Ptr());
+}
+
+json valueToJson(const Value& v) {
+  return std::visit(
+      [](const auto& x) -> json {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return nullptr;
+        } else if constexpr (std::is_same_v<T, platform::Vec3>) {
+          return json::array({x.x, x.y, x.z});
+        } else if constexpr (std::is_same_v<T, platform::Color>) {
+          return json::array({x.r, x.g, x.b, x.a});
+        } else if constexpr (std::is_same_v<T, platform::Handle<platform::GameObject>>) {
+          platform::GameObject* o = x.get();
+          return o ? json(o->path()) : json(nullptr);
+        } else if constexpr (std::is_same_v<T, platform::ValueList>) {
+          json out = json::array();
+          for (const Value& e : x) out.push_back(valueToJson(e));
+          return out;
+        } else {
+          return x;
+        }
+      },
+      v.data);
+}
+
+}  // namespace content

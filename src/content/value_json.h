@@ -1,0 +1,26 @@
+#pragma once
+// Field values to and from JSON, shared by content files and kestrova-sim scenarios.
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/core/reflection.h"
+
+namespace content {
+
+struct ConvertError {
+  nlohmann::json::json_pointer at;  // relative to the converted value
+  std::string message;
+  bool unresolved = false;  // a path that names no object (yet)
+};
+
+using PathResolver = std::function<platform::GameObject*(const std::string&)>;
+
+// Throws ConvertError.
+platform::Value jsonToValue(const nlohmann::json& v, const platform::FieldShape& shape,
+                            const PathResolver& resolve);
+// Object references become their paths (null when gone).
+nlohmann::json valueToJson(const platform::Value& v);
+
+}  // namespace content

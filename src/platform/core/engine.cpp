@@ -1,0 +1,79 @@
+#include "platform/core/engine.h"
+
+#include "platform/core/log.h"
+#include "platform/store/settings_store.h"
+
+namespace platform {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+  world_.setScheduler(&scheduler_);
+  world_.setClock([this] { return time_.time(); });
+  store_ = options_.dataDir.empty()
+               ? SettingsStore::openInMemory()
+               : SettingsStore::open(options_.dataDir / SettingsStore::kFileName);
+  previous_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  for (auto& m : modules_) m->beforeSceneUnload(*this);
+  world_.clear();
+  scheduler_.clear();
+  modules_.clear();
+  g_current = previous_;
+}
+
+Engine& Engine::current() {
+  if (!g_current) {
+    log::error("no engine is running");
+    std::abort();
+  }
+  return *g_current;
+}
+
+Engine* Engine::currentOrNull() {
+  return g_current;
+}
+
+void Engine::frame(float realDt) {
+  time_.beginFrame(realDt);
+  for (auto& m : modules_) m->beforeFrame(*this);
+  world_.runPendingStarts();
+
+  int steps = time_.takeFixedSteps();
+  for (int i = 0; i < steps; ++i) {
+    time_.advanceFixedClock();
+    time_.setInFixedStep(true);
+    world_.dispatchPhysicsStep();
+    for (auto& m : modules_) m->physicsStep(*this, time_.fixedDeltaTime());
+    time_.setInFixedStep(false);
+    world_.runPendingStarts();
+  }
+
+  world_.dispatchFrame();
+  scheduler_.resumeRoutines();
+  scheduler_.runDueInvokes();
+  world_.runPendingStarts();
+  world_.dispatchLateFrame();
+  for (auto& m : modules_) m->draw(*this);
+
+  world_.processDestroys();
+  if (scenes_.loadPending()) {
+    for (auto& m : modules_) m->beforeSceneUnload(*this);
+    scenes_.applyPendingLoad();
+  }
+}
+
+void Engine::runFrames(int count, float realDt) {
+  for (int i = 0; i < count && !quitRequested_; ++i) frame(realDt);
+}
+
+SettingsStore& settings() {
+  return Engine::current().store();
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "platform/core/game_object.h"
+
+#include "platform/core/world.h"
+
+namespace platform {
+
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  world_.refreshActivation(*this);
+}
+
+std::string GameObject::path() const {
+  std::string out;
+  for (const Transform* t = &transform_; t; t = t->parent())
+    out = "/" + t->gameObject().name_ + out;
+  return out;
+}
+
+Component& GameObject::addComponent(const TypeInfo& type) {
+  return addOwned(type.create());
+}
+
+Component& GameObject::addOwned(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  world_.registerComponent(*this, c);
+  return c;
+}
+
+Component* GameObject::getComponent(const TypeInfo& type) const {
+  for (const auto& c : components_)
+    if (&c->type() == &type && !c->destroying_) return c.get();
+  return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+
+namespace platform {
+
+namespace {
+Vec3 divide(Vec3 v, Vec3 s) {
+  auto d = [](float a, float b) { return b == 0 ? 0 : a / b; };
+  return {d(v.x, s.x), d(v.y, s.y), d(v.z, s.z)};
+}
+}  // namespace
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+  Vec3 p = localPosition_ + localRotation_ * scale(localScale_, local);
+  return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+  return divide(localRotation_.inverse() * (p - localPosition_), localScale_);
+}
+
+Vec3 Transform::transformVector(Vec3 local) const {
+  Vec3 v = localRotation_ * scale(localScale_, local);
+  return parent_ ? parent_->transformVector(v) : v;
+}
+
+Vec3 Transform::inverseTransformVector(Vec3 world) const {
+  Vec3 v = parent_ ? parent_->inverseTransformVector(world) : world;
+  return divide(localRotation_.inverse() * v, localScale_);
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vec3 world) {
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(Quat world) {
+  setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::translate(Vec3 delta, bool worldSpace) {
+  setPosition(position() + (worldSpace ? delta : transformDirection(delta)));
+}
+
+void Transform::rotate(Vec3 eulerDegrees, bool worldSpace) {
+  Quat q = Quat::euler(eulerDegrees);
+  if (worldSpace)
+    setRotation(q * rotation());
+  else
+    setLocalRotation(localRotation_ * q);
+}
+
+void Transform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = Quat::angleAxis(degrees, axis);
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) {
+  Vec3 dir = target - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  setRotation(Quat::lookRotation(dir, up));
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  Vec3 worldScale = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+    setLocalScale(parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale);
+  }
+  ++version_;
+  owner_.world().onParentChanged(owner_);
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+int Transform::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  std::erase(sib, this);
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (c->owner_.name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+}  // namespace platform

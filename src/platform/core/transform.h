@@ -1,0 +1,95 @@
+#pragma once
+// Position, rotation and scale of a GameObject relative to its parent, with the world-space
+// conversions game code uses.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++version_;
+  }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(Quat q) {
+    localRotation_ = q.normalized();
+    ++version_;
+  }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++version_;
+  }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
+
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Quat rotation() const;
+  void setRotation(Quat world);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+  Vec3 lossyScale() const;
+  void setPositionAndRotation(Vec3 p, Quat q) {
+    setPosition(p);
+    setRotation(q);
+  }
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+  Vec3 transformVector(Vec3 local) const;
+  Vec3 inverseTransformVector(Vec3 world) const;
+
+  void translate(Vec3 delta, bool worldSpace = false);
+  void rotate(Vec3 eulerDegrees, bool worldSpace = false);
+  void rotateAround(Vec3 point, Vec3 axis, float degrees);
+  void lookAt(Vec3 target, Vec3 up = Vec3::up());
+
+  Transform* parent() const { return parent_; }
+  Transform& root();
+  // Keeps the world pose when worldPositionStays, else keeps the local values.
+  void setParent(Transform* parent, bool worldPositionStays = true);
+  bool isChildOf(const Transform& other) const;
+  size_t childCount() const { return children_.size(); }
+  Transform& child(size_t index) const { return *children_.at(index); }
+  const std::vector<Transform*>& children() const { return children_; }
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  // Relative path "a/b/c" under this transform, inactive children included.
+  Transform* find(std::string_view path) const;
+
+  // Bumped by every local write; the physics layer uses it to notice teleports.
+  unsigned version() const { return version_; }
+
+ private:
+  friend class World;
+  GameObject& owner_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::one();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  unsigned version_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+
+using namespace platform;
+
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Rotations, FollowTheWorldsAxisConvention) {
+  struct Case {
+    Vec3 euler;
+    Vec3 in, out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}, "positive heading turns forward to the right"},
+      {{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}, "negative heading turns forward to the left"},
+      {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}, "positive pitch tips forward down"},
+      {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}, "positive roll lifts the right side"},
+      // Roll first, then pitch, then heading.
+      {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}, "pitch then heading"},
+      {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}, "roll then heading"},
+      {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}, "roll then pitch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    expectNear(Quat::euler(c.euler) * c.in, c.out);
+  }
+}
+
+TEST(Rotations, EulerAnglesRoundTripInZeroTo360) {
+  const Vec3 cases[] = {{10, 20, 30}, {0, 270, 0}, {350, 5, 180}, {45, 135, 300}, {0, 0, 0}};
+  for (Vec3 e : cases) {
+    Vec3 back = Quat::euler(e).eulerAngles();
+    EXPECT_LT(angleBetween(Quat::euler(back), Quat::euler(e)), 0.01f);
+    for (float a : {back.x, back.y, back.z}) {
+      EXPECT_GE(a, 0.0f);
+      EXPECT_LT(a, 360.0f);
+    }
+  }
+  expectNear(Quat::euler({0, -90, 0}).eulerAngles(), {0, 270, 0}, 1e-3f);
+  // Straight up or down folds the roll into the heading.
+  Vec3 lock = Quat::euler({90, 30, 0}).eulerAngles();
+  EXPECT_LT(angleBetween(Quat::euler(lock), Quat::euler({90, 30, 0})), 0.05f);
+}
+
+TEST(Rotations, LookRotationAndDeltaAngle) {
+  expectNear(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
+  expectNear(Quat::lookRotation({0, 0, -1}).eulerAngles(), {0, 180, 0}, 1e-3f);
+  EXPECT_FLOAT_EQ(mathf::deltaAngle(350, 10), 20);
+  EXPECT_FLOAT_EQ(mathf::deltaAngle(10, 350), -20);
+  EXPECT_NEAR(signedAngle({0, 0, 1}, {1, 0, 0}, Vec3::up()), 90, 1e-3f);
+}
+
+TEST(Transforms, WorldAndLocalConversionsThroughAHierarchy) {
+  Engine e;
+  auto& bike = e.world().createObject("bike");
+  auto& wheel = e.world().createObject("wheel", &bike);
+  bike.transform().setPosition({10, 0, 0});
+  bike.transform().setEulerAngles({0, 90, 0});
+  bike.transform().setLocalScale({2, 2, 2});
+  wheel.transform().setLocalPosition({0, 0, 1});
+
+  expectNear(wheel.transform().position(), {12, 0, 0});
+  expectNear(wheel.transform().forward(), {1, 0, 0});
+  expectNear(bike.transform().transformDirection({0, 0, 1}), {1, 0, 0});
+  expectNear(bike.transform().transformVector({0, 0, 1}), {2, 0, 0});
+  expectNear(bike.transform().inverseTransformPoint({12, 0, 0}), {0, 0, 1});
+  expectNear(bike.transform().inverseTransformDirection({1, 0, 0}), {0, 0, 1});
+  expectNear(wheel.transform().lossyScale(), {2, 2, 2});
+
+  wheel.transform().setPosition({10, 4, 0});
+  expectNear(wheel.transform().localPosition(), {0, 2, 0});
+
+  // Reparenting keeps the world pose by default, or the local values when asked.
+  wheel.transform().setParent(nullptr);
+  expectNear(wheel.transform().position(), {10, 4, 0});
+  wheel.transform().setParent(&bike.transform(), false);
+  expectNear(wheel.transform().localPosition(), {10, 4, 0});
+  expectNear(wheel.transform().position(), bike.transform().transformPoint({10, 4, 0}));
+  EXPECT_EQ(bike.transform().find("wheel"), &wheel.transform());
+  EXPECT_EQ(bike.transform().find("nope"), nullptr);
+}
+
+TEST(Transforms, ParentingPassesActivationDown) {
+  Engine e;
+  auto& panel = e.world().createObject("panel");
+  panel.setActive(false);
+  auto& text = e.world().createObject("text");
+  EXPECT_TRUE(text.activeInHierarchy());
+  text.transform().setParent(&panel.transform());
+  EXPECT_FALSE(text.activeInHierarchy());
+  text.transform().setParent(nullptr);
+  EXPECT_TRUE(text.activeInHierarchy());
+  // No cycles.
+  panel.transform().setParent(&text.transform());
+  text.transform().setParent(&panel.transform());
+  EXPECT_EQ(text.transform().parent(), nullptr);
+}
+
+}  // namespace
