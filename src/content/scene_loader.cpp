@@ -67,9 +67,12 @@ class Build {
         made.push_back(o);
     }
     // Fields first, so copies carry their sources' values; then the copies and what they add.
-    size_t applied = 0;
+    // Overrides come after the values they override.
+    size_t applied = 0, overridden = 0;
     auto flush = [&] {
       for (; applied < fields_.size(); ++applied) applyFields(fields_[applied], /*mayDefer=*/true);
+      for (; overridden < lateFields_.size(); ++overridden)
+        applyFields(lateFields_[overridden], true);
     };
     flush();
     for (size_t i = 0; i < copies_.size(); ++i) {
@@ -77,7 +80,6 @@ class Build {
       if (!copies_[i].parent) made.push_back(o);
       flush();
     }
-    for (size_t i = 0; i < lateFields_.size(); ++i) applyFields(lateFields_[i], true);
     for (auto& r : refs_) applyField(r.component, *r.field, r.origin, r.at, /*mayDefer=*/false);
     for (auto& f : fields_) checkBindings(f);
     for (auto& f : lateFields_) checkBindings(f);

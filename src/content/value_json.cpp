@@ -1,5 +1,7 @@
 #include "content/value_json.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <set>
 
@@ -117,6 +119,37 @@ Value jsonToValue(const json& v, const platform::FieldShape& shape, const PathRe
   return convert(v, shape, resolve, Ptr());
 }
 
+namespace {
+// Engine values are floats: print the shortest text that reads back as the same float.
+double tidy(double d) {
+  float f = static_cast<float>(d);
+  if (f == 0.0f) return 0.0;                  // no "-0"
+  if (static_cast<double>(f) != d) return d;  // a genuine double
+  return std::stod(fmt::format("{}", f));
+}
+}  // namespace
+
+json bindingToJson(const Value& v) {
+  if (!v.is<platform::ValueList>() || v.as<platform::ValueList>().size() != 4)
+    return valueToJson(v);
+  const auto& l = v.as<platform::ValueList>();
+  json out = {
+      {"target", valueToJson(l[0])}, {"component", valueToJson(l[1])}, {"call", valueToJson(l[2])}};
+  if (!l[3].isNull()) out["arg"] = valueToJson(l[3]);
+  return out;
+}
+
+json valueToJson(const Value& v, const platform::FieldShape& shape) {
+  if (shape.kind == FieldKind::Binding) return bindingToJson(v);
+  if (shape.kind == FieldKind::List && shape.element && v.is<platform::ValueList>()) {
+    json out = json::array();
+    for (const Value& e : v.as<platform::ValueList>())
+      out.push_back(valueToJson(e, *shape.element));
+    return out;
+  }
+  return valueToJson(v);
+}
+
 json valueToJson(const Value& v) {
   return std::visit(
       [](const auto& x) -> json {
@@ -124,9 +157,9 @@ json valueToJson(const Value& v) {
         if constexpr (std::is_same_v<T, std::monostate>) {
           return nullptr;
         } else if constexpr (std::is_same_v<T, platform::Vec3>) {
-          return json::array({x.x, x.y, x.z});
+          return json::array({tidy(x.x), tidy(x.y), tidy(x.z)});
         } else if constexpr (std::is_same_v<T, platform::Color>) {
-          return json::array({x.r, x.g, x.b, x.a});
+          return json::array({tidy(x.r), tidy(x.g), tidy(x.b), tidy(x.a)});
         } else if constexpr (std::is_same_v<T, platform::Handle<platform::GameObject>>) {
           platform::GameObject* o = x.get();
           return o ? json(o->path()) : json(nullptr);
@@ -134,6 +167,8 @@ json valueToJson(const Value& v) {
           json out = json::array();
           for (const Value& e : x) out.push_back(valueToJson(e));
           return out;
+        } else if constexpr (std::is_same_v<T, double>) {
+          return tidy(x);
         } else {
           return x;
         }

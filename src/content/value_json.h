@@ -22,5 +22,7 @@ platform::Value jsonToValue(const nlohmann::json& v, const platform::FieldShape&
                             const PathResolver& resolve);
 // Object references become their paths (null when gone).
 nlohmann::json valueToJson(const platform::Value& v);
+// As above, with bindings written as {"target", "component", "call", "arg"}.
+nlohmann::json valueToJson(const platform::Value& v, const platform::FieldShape& shape);
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 
 namespace platform {
 
@@ -11,6 +12,7 @@ void registerPlatformTypes() {
   r.add<Button>();
   r.add<Text>();
   r.add<Image>();
+  r.add<Toggle>();
 }
 
 }  // namespace platform

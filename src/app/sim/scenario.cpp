@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
+#include "platform/ui/toggle.h"
 
 namespace sim {
 
@@ -262,8 +263,14 @@ class Runner {
       if (!err.empty()) bad(err);
     } else if (name == "press" || name == "hold" || name == "release") {
       platform::GameObject& o = object(word(c, 1));
+      if (auto* t = o.getComponent<platform::Toggle>(); t && name == "press") {
+        if (!t->interactable || !t->isActiveAndEnabled())
+          bad("\"" + o.path() + "\" cannot be switched now (hidden or not interactable)");
+        t->click();
+        return;
+      }
       auto* b = o.getComponent<platform::Button>();
-      if (!b) bad("\"" + o.path() + "\" is not a button");
+      if (!b) bad("\"" + o.path() + "\" is not a button or a toggle");
       if (!b->interactable || !b->isActiveAndEnabled())
         bad("\"" + o.path() + "\" cannot be pressed now (hidden or not interactable)");
       if (name == "press") b->tap();
@@ -393,7 +400,7 @@ class Runner {
       auto [comp, fieldName] = member(w[0], w[1]);
       const platform::FieldInfo* f = comp->type().field(fieldName);
       if (!f) bad(comp->type().name() + " has no field \"" + fieldName + "\"");
-      return content::valueToJson(f->get(*comp));
+      return content::valueToJson(f->get(*comp), f->shape);
     }
     bad("unknown subject; see docs/scenarios.md");
   }

@@ -18,13 +18,13 @@ json dumpStore(platform::Engine& engine) {
 
 json dumpComponent(const platform::Component& c) {
   json fields = json::object();
-  for (const auto& f : c.type().fields()) fields[f.name] = content::valueToJson(f.get(c));
+  for (const auto& f : c.type().fields()) fields[f.name] = content::valueToJson(f.get(c), f.shape);
   return {{"type", c.type().name()}, {"enabled", c.enabled()}, {"fields", fields}};
 }
 
 json dumpObject(const platform::GameObject& o, bool withChildren) {
   const auto& t = o.transform();
-  auto v3 = [](platform::Vec3 v) { return json::array({v.x, v.y, v.z}); };
+  auto v3 = [](platform::Vec3 v) { return content::valueToJson(platform::Value(v)); };
   json comps = json::array();
   for (const auto& c : o.components()) comps.push_back(dumpComponent(*c));
   json out = {{"path", o.path()},
