@@ -16,6 +16,7 @@
 #include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/toggle.h"
@@ -149,6 +150,7 @@ class Runner {
         engine_(platform::EngineOptions{options.seed, options.dataDir}),
         loader_(std::make_shared<content::SceneLoader>(options.contentRoot)) {
     engine_.scenes().setBuildList(content::loadBuildList(loader_));
+    platform::Input::of(engine_);
     for (const auto& e : engine_.store().entries()) snapshot_.push_back(e);
   }
 
@@ -233,10 +235,13 @@ class Runner {
       storeCommand(c);
     } else if (name == "load") {
       const Token& t = c.words[1];
-      bool ok = !t.quoted && std::all_of(t.text.begin(), t.text.end(), ::isdigit)
-                    ? engine_.scenes().loadScene(std::stoi(t.text))
-                    : engine_.scenes().loadScene(t.text);
-      if (!ok) bad("no scene \"" + t.text + "\" in the build list");
+      auto& scenes = engine_.scenes();
+      bool numeric = !t.quoted && !t.text.empty() && t.text.size() < 6 &&
+                     std::all_of(t.text.begin(), t.text.end(), ::isdigit);
+      int index = numeric ? std::stoi(t.text) : scenes.indexOf(t.text);
+      if (index < 0 || index >= static_cast<int>(scenes.buildList().size()))
+        bad("no scene \"" + t.text + "\" in the build list");
+      scenes.loadScene(index);
       frame();  // the load takes effect at the end of this frame
     } else if (name == "open") {
       openFile(word(c, 1));
@@ -286,6 +291,34 @@ class Runner {
       waitUntil(c);
     } else if (name == "dump") {
       dump(c);
+    } else if (name == "key") {
+      auto key = platform::keyNamed(word(c, 2));
+      if (!key) bad("unknown key \"" + word(c, 2) + "\"");
+      auto& in = platform::Input::of(engine_);
+      const std::string& how = word(c, 1);
+      if (how == "down") {
+        in.setKey(*key, true);
+      } else if (how == "up") {
+        in.setKey(*key, false);
+      } else if (how == "tap") {
+        in.setKey(*key, true);
+        frame();
+        in.setKey(*key, false);
+      } else {
+        bad("key down|up|tap NAME");
+      }
+    } else if (name == "axis") {
+      if (word(c, 1) != "Horizontal" && word(c, 1) != "Vertical")
+        bad("axes are Horizontal and Vertical");
+      auto& in = platform::Input::of(engine_);
+      if (word(c, 2) == "release")
+        in.overrideAxis(word(c, 1), std::nullopt);
+      else
+        in.overrideAxis(word(c, 1), static_cast<float>(number(c.words[2])));
+    } else if (name == "tilt") {
+      platform::Input::of(engine_).setAcceleration({static_cast<float>(number(c.words[1])),
+                                                    static_cast<float>(number(c.words[2])),
+                                                    static_cast<float>(number(c.words[3]))});
     }
   }
 
@@ -361,6 +394,12 @@ class Runner {
     }
     auto [comp, fieldName] = member(word(c, 1), what);
     const platform::FieldInfo* f = comp->type().field(fieldName);
+    if (!f && fieldName == "enabled") {
+      json v = value(c.words[3]);
+      if (!v.is_boolean()) bad("enabled is true or false");
+      comp->setEnabled(v.get<bool>());
+      return;
+    }
     if (!f) bad(comp->type().name() + " has no field \"" + fieldName + "\"");
     platform::Value v;
     try {
@@ -399,6 +438,7 @@ class Runner {
     if (w.size() == 2) {
       auto [comp, fieldName] = member(w[0], w[1]);
       const platform::FieldInfo* f = comp->type().field(fieldName);
+      if (!f && fieldName == "enabled") return comp->enabled();
       if (!f) bad(comp->type().name() + " has no field \"" + fieldName + "\"");
       return content::valueToJson(f->get(*comp), f->shape);
     }
