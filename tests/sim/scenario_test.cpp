@@ -103,7 +103,9 @@ TEST_F(Sim, ExitStatusesAndTheirOneLineReasons) {
     SimRun r = script(c.text);
     EXPECT_EQ(r.status, c.status) << c.text << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.text << "stderr: " << r.err;
-    if (c.status != 0) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
 }
 
