@@ -274,6 +274,25 @@ class TypeBuilder {
     return *this;
   }
 
+  // A member reached through member structs, named "outer.inner" by convention:
+  // t.field("bikeSetting.springs", &Bike::bikeSetting, &BikeSetting::springs).
+  template <class S, class P1, class... Rest>
+  TypeBuilder& field(std::string name, S C::*first, P1 second, Rest... rest) {
+    using M = std::remove_cvref_t<decltype(reach(std::declval<C&>(), first, second, rest...))>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.shape = FieldTraits<M>::shape();
+    f.get = [=](const Component& c) {
+      return FieldTraits<M>::get(
+          reach(const_cast<C&>(static_cast<const C&>(c)), first, second, rest...));
+    };
+    f.set = [=](Component& c, const Value& v) {
+      return FieldTraits<M>::set(reach(static_cast<C&>(c), first, second, rest...), v);
+    };
+    info_.addField(std::move(f));
+    return *this;
+  }
+
   // A field backed by accessors (for state that must react when written).
   template <class M>
   TypeBuilder& property(std::string name, M (C::*getter)() const, void (C::*setter)(M)) {
@@ -334,6 +353,14 @@ class TypeBuilder {
   }
 
  private:
+  template <class O, class P>
+  static auto& reach(O& o, P p) {
+    return o.*p;
+  }
+  template <class O, class P, class... Rest>
+  static auto& reach(O& o, P p, Rest... rest) {
+    return reach(o.*p, rest...);
+  }
   TypeInfo& info_;
 };
 

@@ -204,3 +204,34 @@ TEST(RandomSource, RangesAndSeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Tuning {
+  struct Limits {
+    float top = 220;
+  } limits;
+  int gears = 6;
+};
+
+class Tuned : public Component {
+  KESTROVA_COMPONENT(Tuned)
+ public:
+  Tuning tuning;
+  static void reflect(TypeBuilder<Tuned>& t) {
+    t.field("tuning.gears", &Tuned::tuning, &Tuning::gears)
+        .field("tuning.limits.top", &Tuned::tuning, &Tuning::limits, &Tuning::Limits::top);
+  }
+};
+
+TEST(Reflection, MembersOfMemberStructsAreFieldsByDottedName) {
+  Engine e;
+  auto& t = e.world().createObject("o").addComponent<Tuned>();
+  const TypeInfo& type = t.type();
+  EXPECT_EQ(type.field("tuning.limits.top")->set(t, Value(100.0)), "");
+  EXPECT_FLOAT_EQ(t.tuning.limits.top, 100.0f);
+  EXPECT_EQ(type.field("tuning.gears")->get(t).as<int64_t>(), 6);
+  EXPECT_EQ(type.field("tuning.gears")->shape.kind, FieldKind::Int);
+}
+
+}  // namespace
