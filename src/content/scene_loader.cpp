@@ -3,6 +3,7 @@
 #include <set>
 
 #include "content/content_error.h"
+#include "content/generator.h"
 #include "content/value_json.h"
 #include "platform/core/control_binding.h"
 #include "platform/core/game_object.h"
@@ -42,8 +43,8 @@ struct PendingRef {
 };
 
 const std::set<std::string> kObjectKeys = {
-    "name",  "tag",        "layer",    "active", "keep", "position", "rotation",
-    "scale", "components", "children", "prefab", "copy", "override", "$comment"};
+    "name",       "tag",      "layer",  "active", "keep",     "position", "rotation", "scale",
+    "components", "children", "prefab", "copy",   "override", "generate", "$comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "$comment"};
 const std::set<std::string> kOverrideKeys = {"path", "type", "fields", "active", "$comment"};
 
@@ -187,11 +188,27 @@ class Build {
       if (!list.is_array()) fail(origin, p / "components", "\"components\" is a list");
       for (size_t i = 0; i < list.size(); ++i) component(origin, p / "components" / i, o);
     }
+    if (node.contains("generate")) generate(origin, p / "generate", o);
     if (node.contains("children")) {
       const json& list = node["children"];
       if (!list.is_array()) fail(origin, p / "children", "\"children\" is a list");
       for (size_t i = 0; i < list.size(); ++i) object(origin, p / "children" / i, &o);
     }
+  }
+
+  void generate(const Origin& origin, const Ptr& p, GameObject& o) {
+    const json& args = at(origin, p);
+    if (!args.is_object() || !args.contains("type") || !args["type"].is_string())
+      fail(origin, p, "\"generate\" is {\"type\": ..., ...}");
+    const Generator* g = GeneratorRegistry::instance().find(args["type"].get<std::string>());
+    if (!g)
+      fail(origin, p / "type", "unknown generator \"" + args["type"].get<std::string>() + "\"");
+    GeneratorCall call{world_, o, args,
+                       [&](const std::string& member, const std::string& message) {
+                         fail(origin, member.empty() ? p : p / member, message);
+                       },
+                       open_};
+    (*g)(call);
   }
 
   const platform::TypeInfo& typeNamed(const Origin& origin, const Ptr& p) {

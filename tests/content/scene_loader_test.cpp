@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "content/content_error.h"
+#include "content/generator.h"
 #include "content/scene_loader.h"
 #include "game_types.h"
 #include "platform/core/engine.h"
@@ -189,6 +190,48 @@ TEST_F(Content, ABadFileLeavesTheStoreUntouched) {
   write("bad.json", "{\"objects\": [{\"name\": \"a\", \"components\": [{\"type\": \"Nope\"}]}]}");
   EXPECT_THROW(loadFrom(dir_.string(), "bad.json"), content::ContentError);
   EXPECT_EQ(engine.store().entries().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Content, GeneratorsFillTheirObjectAndReportErrorsAtTheirLine) {
+  content::GeneratorRegistry::instance().add("rows", [](const content::GeneratorCall& call) {
+    const auto& n = call.args.contains("count") ? call.args["count"] : nlohmann::json();
+    if (!n.is_number_integer() || n.get<int>() < 0) call.fail("count", "count is a whole number");
+    for (int i = 0; i < n.get<int>(); ++i)
+      call.world.createObject("row" + std::to_string(i), &call.target);
+  });
+  write("rows.json", R"({"objects": [{"name": "Grid", "generate": {"type": "rows", "count": 3},
+    "children": [{"name": "extra"}]}]})");
+  loadFrom(dir_.string(), "rows.json");
+  GameObject* grid = engine.world().findPath("/Grid");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->transform().childCount(), 4u);
+  EXPECT_EQ(grid->transform().child(2).gameObject().name(), "row2");
+
+  struct Case {
+    const char* text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\"objects\": [{\"name\": \"G\",\n \"generate\": {\"type\": \"rows\",\n \"count\": -1}}]}",
+       3, "count is a whole number"},
+      {"{\"objects\": [{\"name\": \"G\",\n \"generate\": {\"type\": \"maze\"}}]}", 2,
+       "unknown generator \"maze\""},
+  };
+  for (const Case& c : cases) {
+    write("bad.json", c.text);
+    try {
+      loadFrom(dir_.string(), "bad.json");
+      ADD_FAILURE() << c.text;
+    } catch (const content::ContentError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
