@@ -1,7 +1,14 @@
 #include "game_types.h"
 
+#include "bike/BikeControl.h"
 #include "menu/PreferanceManager.h"
+#include "menu/UIHandlerV2.h"
 #include "platform/register_types.h"
+#include "race/GameManager.h"
+#include "shared/BrakeZone.h"
+#include "shared/WaypointContainer.h"
+#include "standings/PositionManager.h"
+#include "standings/Positiondisplay.h"
 
 namespace game {
 
@@ -9,6 +16,13 @@ void registerAllTypes() {
   platform::registerPlatformTypes();
   auto& r = platform::TypeRegistry::instance();
   r.add<PreferanceManager>();
+  r.add<BikeControl>();
+  r.add<GameManager>();
+  r.add<PositionManager>();
+  r.add<Positiondisplay>();
+  r.add<UIHandlerV2>();
+  r.add<WaypointContainer>();
+  r.add<BrakeZone>();
 }
 
 }  // namespace game

@@ -367,9 +367,7 @@ class Runner {
     std::string chosen = file;
     if (p.is_relative() && std::filesystem::exists(scenarioDir_ / p))
       chosen = (scenarioDir_ / p).string();
-    engine_.world().unloadScene();
-    engine_.time().markLevelLoad();
-    loader_->load(engine_.world(), chosen);
+    engine_.scenes().replaceWith([&](platform::World& w) { loader_->load(w, chosen); });
   }
 
   void advance(double seconds, bool real) {

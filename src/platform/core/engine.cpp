@@ -12,6 +12,9 @@ Engine* g_current = nullptr;
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
   world_.setScheduler(&scheduler_);
   world_.setClock([this] { return time_.time(); });
+  scenes_.setUnloadListener([this] {
+    for (size_t m = 0; m < modules_.size(); ++m) modules_[m]->beforeSceneUnload(*this);
+  });
   store_ = options_.dataDir.empty()
                ? SettingsStore::openInMemory()
                : SettingsStore::open(options_.dataDir / SettingsStore::kFileName);
@@ -41,7 +44,8 @@ Engine* Engine::currentOrNull() {
 
 void Engine::frame(float realDt) {
   time_.beginFrame(realDt);
-  for (auto& m : modules_) m->beforeFrame(*this);
+  // By index: a module may be added while the others run.
+  for (size_t m = 0; m < modules_.size(); ++m) modules_[m]->beforeFrame(*this);
   world_.runPendingStarts();
 
   int steps = time_.takeFixedSteps();
@@ -49,7 +53,8 @@ void Engine::frame(float realDt) {
     time_.advanceFixedClock();
     time_.setInFixedStep(true);
     world_.dispatchPhysicsStep();
-    for (auto& m : modules_) m->physicsStep(*this, time_.fixedDeltaTime());
+    for (size_t m = 0; m < modules_.size(); ++m)
+      modules_[m]->physicsStep(*this, time_.fixedDeltaTime());
     time_.setInFixedStep(false);
     world_.runPendingStarts();
   }
@@ -59,13 +64,10 @@ void Engine::frame(float realDt) {
   scheduler_.runDueInvokes();
   world_.runPendingStarts();
   world_.dispatchLateFrame();
-  for (auto& m : modules_) m->draw(*this);
+  for (size_t m = 0; m < modules_.size(); ++m) modules_[m]->draw(*this);
 
   world_.processDestroys();
-  if (scenes_.loadPending()) {
-    for (auto& m : modules_) m->beforeSceneUnload(*this);
-    scenes_.applyPendingLoad();
-  }
+  scenes_.applyPendingLoad();
 }
 
 void Engine::runFrames(int count, float realDt) {

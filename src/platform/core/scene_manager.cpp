@@ -44,13 +44,18 @@ void SceneManager::applyPendingLoad() {
 }
 
 void SceneManager::loadNow(int index) {
-  world_.unloadScene();
   current_ = index;
+  replaceWith(scenes_.at(static_cast<size_t>(index)).build);
+}
+
+void SceneManager::replaceWith(const std::function<void(World&)>& build) {
+  if (onUnload_) onUnload_();
+  world_.unloadScene();
   ++loads_;
   time_.markLevelLoad();
   world_.beginBatch();
   try {
-    if (scenes_.at(index).build) scenes_[index].build(world_);
+    if (build) build(world_);
   } catch (...) {
     world_.endBatch();
     throw;

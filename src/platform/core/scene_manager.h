@@ -23,6 +23,10 @@ class SceneManager {
   SceneManager(World& world, Time& time) : world_(world), time_(time) {}
 
   void setBuildList(std::vector<SceneEntry> scenes) { scenes_ = std::move(scenes); }
+  // Runs before the old scene's objects go (platform services reset their per-scene state).
+  void setUnloadListener(std::function<void()> listener) { onUnload_ = std::move(listener); }
+  // Replaces the scene with what `build` makes, outside the build list (content files, tests).
+  void replaceWith(const std::function<void(World&)>& build);
   const std::vector<SceneEntry>& buildList() const { return scenes_; }
   int indexOf(std::string_view name) const;
 
@@ -46,6 +50,7 @@ class SceneManager {
   World& world_;
   Time& time_;
   std::vector<SceneEntry> scenes_;
+  std::function<void()> onUnload_;
   std::optional<int> pending_;
   int current_ = -1;
   int loads_ = 0;

@@ -12,9 +12,9 @@ namespace platform {
 
 struct Mesh {
   std::vector<Vec3> vertices;
-  std::vector<Vec3> normals;  // one per vertex, or empty
-  std::vector<Color> colors;  // one per vertex, or empty
-  std::vector<float> uvs;     // two per vertex, or empty
+  std::vector<Vec3> normals;      // one per vertex, or empty
+  std::vector<Color> colors;      // one per vertex, or empty
+  std::vector<float> uvs;         // two per vertex, or empty
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
 
   size_t triangleCount() const { return indices.size() / 3; }

@@ -1,0 +1,145 @@
+#pragma once
+// The Bullet side of a PhysicsWorld. Only the physics .cpp files include this header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/detail/contact_tracker.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace platform {
+class PhysicsWorld;
+}
+
+namespace platform::detail {
+
+inline btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+
+struct BodyEntry;
+struct ColliderEntry;
+
+// What a Bullet collision object's user pointer names: a body, or a collider with an object
+// of its own (static colliders and triggers).
+struct Proxy {
+  BodyEntry* body = nullptr;
+  ColliderEntry* collider = nullptr;
+};
+
+struct ColliderEntry {
+  Collider* collider = nullptr;
+  BodyEntry* owner = nullptr;     // the body whose compound holds the shape
+  BodyEntry* attached = nullptr;  // the body it moves with (owner, or a trigger's body)
+  int childIndex = -1;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;
+  Proxy proxy;
+  Vec3 center;  // shape centre in the object's local space
+  float volume = 0;
+  Vec3 builtScale;
+  unsigned poseVersion = ~0u;
+  bool dirty = true;
+  BodyEntry* inCompound = nullptr;  // the body whose compound holds `shape` now
+  BodyEntry* builtAttached = nullptr;
+};
+
+struct BodyEntry {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderEntry*> children;  // in compound order
+  Proxy proxy;
+  Vec3 com;  // centre of mass in the object's rotated frame
+  unsigned poseVersion = ~0u;
+  unsigned childVersion = 0;
+  bool dirty = true;
+  bool inWorld = false;
+  bool fresh = true;  // takes the component's stored velocities when first built
+  Vec3 preStepVelocity;
+  std::optional<Vec3> targetPosition;
+  std::optional<Quat> targetRotation;
+  int wheelCount = 0;
+  bool movedToTarget = false;
+
+  // The simulated body of a component, null until it is built.
+  static btRigidBody* of(const Rigidbody& rb) {
+    return rb.entry_ && rb.entry_->body ? rb.entry_->body.get() : nullptr;
+  }
+  static BodyEntry* entryOf(const Rigidbody& rb) { return rb.entry_; }
+};
+
+// Broadphase pair test: layers, bodies involved, triggers.
+struct PairFilter : btOverlapFilterCallback {
+  const struct WorldState* state = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct WorldState {
+  explicit WorldState(PhysicsWorld& owner);
+  ~WorldState();
+  WorldState(const WorldState&) = delete;
+  WorldState& operator=(const WorldState&) = delete;
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  ContactTracker contacts;
+
+  std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
+  std::vector<std::unique_ptr<BodyEntry>> bodies;
+  std::vector<WheelCollider*> wheels;
+  bool structureDirty = true;
+
+  // Brings the simulation up to date with the scene: membership, shapes, moved objects.
+  void sync();
+  void beforeStep(float dt);
+  void runWheels(float dt);
+  void afterStep();
+
+  ColliderEntry* entryOf(const Collider& c) const;
+  void removeCollider(Collider& c);
+  void removeBody(Rigidbody& rb);
+  bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+  // The collider behind a collision object, given the compound child index when it is a body.
+  Collider* colliderOf(const btCollisionObject* object, int childIndex) const;
+  BodyEntry* bodyFor(const Collider& c) const;
+
+  Vec3 preStepVelocity(const btCollisionObject* object) const;
+  bool rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask,
+               bool hitTriggers, const BodyEntry* ignore);
+
+ private:
+  void syncStructure();
+  void syncPoses();
+  void buildCollider(ColliderEntry& e);
+  void dropOwnObject(ColliderEntry& e);
+  void detachShape(ColliderEntry& e);
+  void buildBody(BodyEntry& b);
+  void placeBody(BodyEntry& b);
+  void updateSprungMasses();
+};
+
+unsigned chainVersion(const Transform& t);
+
+}  // namespace platform::detail

@@ -1,0 +1,674 @@
+#include "platform/physics/detail/world_state.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/physics/detail/shape_builder.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform::detail {
+
+namespace {
+// Sum of the local versions from `t` up to (not including) `stop`; any write below changes it.
+unsigned versionBelow(const Transform& t, const Transform* stop) {
+  unsigned v = 0;
+  for (const Transform* p = &t; p && p != stop; p = p->parent()) v += p->version();
+  return v;
+}
+
+btTransform colliderPose(const ColliderEntry& e) {
+  const Transform& t = e.collider->transform();
+  return btTransform(toBt(t.rotation()), toBt(t.transformPoint(e.center)));
+}
+
+btTransform bodyPose(const BodyEntry& b, Vec3 p, Quat q) {
+  return btTransform(toBt(q), toBt(p + q * b.com));
+}
+
+Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
+  if (!hasFlag(c, RigidbodyConstraints::FreezeRotationX) &&
+      !hasFlag(c, RigidbodyConstraints::FreezeRotationY) &&
+      !hasFlag(c, RigidbodyConstraints::FreezeRotationZ))
+    return w;
+  Vec3 local = q.inverse() * w;
+  if (hasFlag(c, RigidbodyConstraints::FreezeRotationX)) local.x = 0;
+  if (hasFlag(c, RigidbodyConstraints::FreezeRotationY)) local.y = 0;
+  if (hasFlag(c, RigidbodyConstraints::FreezeRotationZ)) local.z = 0;
+  return q * local;
+}
+}  // namespace
+
+unsigned chainVersion(const Transform& t) {
+  return versionBelow(t, nullptr);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  return state->pairAllowed(static_cast<const btCollisionObject*>(a->m_clientObject),
+                            static_cast<const btCollisionObject*>(b->m_clientObject));
+}
+
+WorldState::WorldState(PhysicsWorld& o) : owner(o) {
+  filter.state = this;
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  // Each body gets its own gravity before a step (useGravity may change any time).
+  world.setGravity(btVector3(0, 0, 0));
+  // Static objects are refreshed only when their transform changes.
+  world.setForceUpdateAllAabbs(false);
+}
+
+WorldState::~WorldState() {
+  for (auto& b : bodies) {
+    if (b->inWorld) world.removeRigidBody(b->body.get());
+    b->rb->entry_ = nullptr;
+    b->rb->world_ = nullptr;
+  }
+  for (auto& e : colliders) {
+    if (e->object) world.removeCollisionObject(e->object.get());
+    e->collider->entry_ = nullptr;
+    e->collider->world_ = nullptr;
+  }
+}
+
+ColliderEntry* WorldState::entryOf(const Collider& c) const {
+  return c.world_ == &owner ? c.entry_ : nullptr;
+}
+
+BodyEntry* WorldState::bodyFor(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+      if (rb->entry_ && rb->world_ == &owner) return rb->entry_;
+  return nullptr;
+}
+
+Collider* WorldState::colliderOf(const btCollisionObject* object, int childIndex) const {
+  auto* px = object ? static_cast<const Proxy*>(object->getUserPointer()) : nullptr;
+  if (!px) return nullptr;
+  if (px->collider) return px->collider->collider;
+  const auto& kids = px->body->children;
+  if (childIndex >= 0 && childIndex < static_cast<int>(kids.size()))
+    return kids[childIndex]->collider;
+  return kids.size() == 1 ? kids[0]->collider : nullptr;
+}
+
+Vec3 WorldState::preStepVelocity(const btCollisionObject* object) const {
+  auto* px = object ? static_cast<const Proxy*>(object->getUserPointer()) : nullptr;
+  if (!px) return {};
+  if (px->body) return px->body->preStepVelocity;
+  return px->collider->attached ? px->collider->attached->preStepVelocity : Vec3{};
+}
+
+bool WorldState::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+  struct Side {
+    const BodyEntry* body = nullptr;
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;
+  };
+  auto sideOf = [](const btCollisionObject* o, Side& s) {
+    auto* px = o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+    if (!px) return false;
+    if (px->body) {
+      s = {px->body, px->body->rb->gameObject().layer(), false, !px->body->rb->isKinematic()};
+    } else {
+      const Collider& c = *px->collider->collider;
+      s = {px->collider->attached, c.layer(), c.isTrigger(), false};
+    }
+    return true;
+  };
+  Side sa, sb;
+  if (!sideOf(a, sa) || !sideOf(b, sb)) return false;
+  // Only pairs with a body in them produce anything; a body's parts never meet each other.
+  if (!sa.body && !sb.body) return false;
+  if (sa.body == sb.body) return false;
+  if (sa.trigger && sb.trigger) return false;
+  if (!sa.trigger && !sb.trigger && !sa.dynamic && !sb.dynamic) return false;
+  return owner.layers().collides(sa.layer, sb.layer);
+}
+
+void WorldState::sync() {
+  syncStructure();
+  syncPoses();
+  if (structureDirty) syncStructure();
+}
+
+void WorldState::syncStructure() {
+  if (!structureDirty) return;
+  structureDirty = false;
+  for (auto& ep : colliders) {
+    ColliderEntry& e = *ep;
+    BodyEntry* body = bodyFor(*e.collider);
+    BodyEntry* owner = body && !e.collider->isTrigger() ? body : nullptr;
+    if (owner != e.owner) {
+      if (e.owner) e.owner->dirty = true;
+      if (owner) owner->dirty = true;
+      e.owner = owner;
+      e.dirty = true;
+    }
+    e.attached = body;
+    if (e.builtAttached != body && !owner) e.dirty = true;
+    if (e.dirty) buildCollider(e);
+  }
+  for (auto& b : bodies)
+    if (b->dirty) buildBody(*b);
+}
+
+void WorldState::detachShape(ColliderEntry& e) {
+  if (!e.inCompound) return;
+  BodyEntry& b = *e.inCompound;
+  if (b.compound && e.shape) b.compound->removeChildShape(e.shape.get());
+  std::erase(b.children, &e);
+  b.dirty = true;
+  structureDirty = true;
+  e.inCompound = nullptr;
+}
+
+void WorldState::dropOwnObject(ColliderEntry& e) {
+  if (!e.object) return;
+  world.removeCollisionObject(e.object.get());
+  e.object.reset();
+}
+
+void WorldState::buildCollider(ColliderEntry& e) {
+  detachShape(e);
+  dropOwnObject(e);
+  Collider& c = *e.collider;
+  Transform& t = c.transform();
+  ColliderShape desc = c.shape();
+  BuiltShape built = buildShape(desc, t.lossyScale(), e.owner == nullptr);
+  e.shape = std::move(built.shape);
+  e.mesh = std::move(built.mesh);
+  e.volume = built.volume;
+  e.center = desc.center;
+  e.builtScale = t.lossyScale();
+  e.builtAttached = e.attached;
+  e.dirty = false;
+  if (!e.shape) return;
+  if (e.owner) {
+    e.owner->dirty = true;
+    return;
+  }
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(e.shape.get());
+  e.proxy = {nullptr, &e};
+  obj->setUserPointer(&e.proxy);
+  int flags = obj->getCollisionFlags();
+  if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |=
+      e.attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  obj->setCollisionFlags(flags);
+  obj->setFriction(c.friction());
+  obj->setRestitution(c.bounciness());
+  obj->setWorldTransform(colliderPose(e));
+  obj->setActivationState(c.isTrigger() || e.attached ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  world.addCollisionObject(obj.get());
+  e.object = std::move(obj);
+  e.poseVersion = chainVersion(t);
+}
+
+void WorldState::placeBody(BodyEntry& b) {
+  Transform& t = b.rb->transform();
+  b.body->setCenterOfMassTransform(bodyPose(b, t.position(), t.rotation()));
+  b.body->updateInertiaTensor();
+  b.poseVersion = chainVersion(t);
+}
+
+void WorldState::buildBody(BodyEntry& b) {
+  Rigidbody& rb = *b.rb;
+  Transform& t = rb.transform();
+  if (b.inWorld) {
+    world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+  }
+  b.children.clear();
+  for (auto& e : colliders)
+    if (e->owner == &b && e->shape) b.children.push_back(e.get());
+
+  Vec3 p = t.position();
+  Quat q = t.rotation(), qi = q.inverse();
+  std::vector<btTransform> local;
+  Vec3 weighted;
+  float volume = 0;
+  PhysicsMaterial material{0, 0};
+  for (ColliderEntry* c : b.children) {
+    Transform& ct = c->collider->transform();
+    Vec3 lp = qi * (ct.transformPoint(c->center) - p);
+    local.emplace_back(toBt(qi * ct.rotation()), toBt(lp));
+    weighted += lp * c->volume;
+    volume += c->volume;
+    material.friction += c->collider->friction();
+    material.bounciness += c->collider->bounciness();
+  }
+  size_t n = b.children.size();
+  if (n > 0) {
+    material.friction /= static_cast<float>(n);
+    material.bounciness /= static_cast<float>(n);
+  } else {
+    material = {};
+  }
+  b.com = rb.comSet_ ? rb.com_ : (volume > 0 ? weighted / volume : Vec3{});
+
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(n));
+  for (size_t i = 0; i < n; ++i) {
+    btTransform tr = local[i];
+    tr.setOrigin(tr.getOrigin() - toBt(b.com));
+    compound->addChildShape(tr, b.children[i]->shape.get());
+    b.children[i]->childIndex = static_cast<int>(i);
+    b.children[i]->inCompound = &b;
+  }
+  if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+  btCollisionShape* shape = n ? static_cast<btCollisionShape*>(compound.get()) : b.empty.get();
+
+  bool kinematic = rb.isKinematic_;
+  float mass = kinematic ? 0.0f : std::max(rb.mass_, 1e-4f);
+  btVector3 inertia(0, 0, 0);
+  if (!kinematic) {
+    // Bullet takes a compound's inertia from its bounding box: exact for one centred box.
+    if (n)
+      compound->calculateLocalInertia(mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    // A zero principal inertia locks that local axis: forces and contacts cannot turn it.
+    RigidbodyConstraints c = rb.constraints_;
+    if (hasFlag(c, RigidbodyConstraints::FreezeRotationX)) inertia.setX(0);
+    if (hasFlag(c, RigidbodyConstraints::FreezeRotationY)) inertia.setY(0);
+    if (hasFlag(c, RigidbodyConstraints::FreezeRotationZ)) inertia.setZ(0);
+  }
+  if (!b.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.proxy = {&b, nullptr};
+    b.body->setUserPointer(&b.proxy);
+  } else {
+    b.body->setCollisionShape(shape);
+    b.body->setMassProps(mass, inertia);
+  }
+  b.compound = std::move(compound);
+  btRigidBody& body = *b.body;
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body.setCollisionFlags(flags);
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setGravity(btVector3(0, 0, 0));
+  body.setActivationState(DISABLE_DEACTIVATION);
+  body.setDamping(0, 0);
+  body.setFriction(material.friction);
+  body.setRestitution(material.bounciness);
+  RigidbodyConstraints c = rb.constraints_;
+  body.setLinearFactor(btVector3(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                                 hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                                 hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+  if (n) {
+    // Fast bodies sweep a sphere so they do not pass through thin ground in one step.
+    btVector3 lo, hi;
+    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 half = (hi - lo) * 0.5f;
+    float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
+    body.setCcdMotionThreshold(smallest * 0.5f);
+    body.setCcdSweptSphereRadius(smallest * 0.5f);
+  }
+  placeBody(b);
+  if (b.fresh) {
+    b.fresh = false;
+    if (!kinematic) {
+      body.setLinearVelocity(toBt(rb.velocity_));
+      body.setAngularVelocity(toBt(rb.angularVelocity_));
+    }
+  }
+  world.addRigidBody(&body);
+  b.inWorld = true;
+  b.childVersion = 0;
+  for (ColliderEntry* e : b.children) b.childVersion += versionBelow(e->collider->transform(), &t);
+  b.dirty = false;
+}
+
+void WorldState::syncPoses() {
+  for (auto& ep : colliders) {
+    ColliderEntry& e = *ep;
+    if (!e.object) continue;
+    Transform& t = e.collider->transform();
+    unsigned v = chainVersion(t);
+    if (v == e.poseVersion) continue;
+    e.poseVersion = v;
+    if (t.lossyScale() != e.builtScale) {
+      e.dirty = true;
+      structureDirty = true;
+      continue;
+    }
+    e.object->setWorldTransform(colliderPose(e));
+    world.updateSingleAabb(e.object.get());
+  }
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.body) continue;
+    Rigidbody& rb = *b.rb;
+    Transform& t = rb.transform();
+    unsigned children = 0;
+    for (ColliderEntry* e : b.children) {
+      children += versionBelow(e->collider->transform(), &t);
+      if (e->collider->transform().lossyScale() != e->builtScale) e->dirty = true;
+    }
+    if (children != b.childVersion) {
+      // A collider moved on the body: rebuild the compound (and any rescaled shapes).
+      b.dirty = true;
+      structureDirty = true;
+    }
+    bool moved = b.targetPosition || b.targetRotation;
+    unsigned v = chainVersion(t);
+    if (!moved && v == b.poseVersion) continue;
+    Vec3 p = b.targetPosition.value_or(t.position());
+    Quat q = b.targetRotation.value_or(t.rotation()).normalized();
+    b.targetPosition.reset();
+    b.targetRotation.reset();
+    b.movedToTarget = moved;
+    if (rb.isKinematic()) {
+      // Only the pose: Bullet derives the velocity that pushes dynamic bodies from the move.
+      b.body->setWorldTransform(bodyPose(b, p, q));
+    } else {
+      b.body->setCenterOfMassTransform(bodyPose(b, p, q));
+      b.body->updateInertiaTensor();
+    }
+    world.updateSingleAabb(b.body.get());
+    b.poseVersion = v;
+  }
+}
+
+void WorldState::beforeStep(float dt) {
+  btVector3 g = toBt(owner.gravity());
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.body) continue;
+    btRigidBody& body = *b.body;
+    Rigidbody& rb = *b.rb;
+    b.preStepVelocity = toVec(body.getLinearVelocity());
+    if (rb.isKinematic()) continue;
+    body.setGravity(rb.useGravity ? g : btVector3(0, 0, 0));
+    body.setLinearVelocity(body.getLinearVelocity() *
+                           (1.0f / (1.0f + std::max(rb.drag, 0.0f) * dt)));
+    body.setAngularVelocity(body.getAngularVelocity() *
+                            (1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * dt)));
+  }
+}
+
+void WorldState::updateSprungMasses() {
+  for (auto& b : bodies) b->wheelCount = 0;
+  struct Group {
+    BodyEntry* body;
+    std::vector<WheelCollider*> wheels;
+  };
+  std::vector<Group> groups;
+  for (WheelCollider* w : wheels) {
+    w->setSprungMass(0, 1);
+    if (!w->isActiveAndEnabled()) continue;
+    BodyEntry* b = bodyFor(*w);
+    if (!b || !b->body) continue;
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.body == b; });
+    if (it == groups.end()) {
+      groups.push_back({b, {}});
+      it = groups.end() - 1;
+    }
+    it->wheels.push_back(w);
+    ++b->wheelCount;
+  }
+  // Least-norm split of the weight whose moment about the centre of mass along the body's
+  // forward axis is zero: the lever rule for two wheels.
+  for (Group& g : groups) {
+    Rigidbody& rb = *g.body->rb;
+    float m = rb.isKinematic() ? 0.0f : rb.mass();
+    size_t n = g.wheels.size();
+    Vec3 com = toVec(g.body->body->getCenterOfMassPosition());
+    Vec3 fwd = rb.transform().forward();
+    std::vector<float> z(n);
+    float mean = 0;
+    for (size_t i = 0; i < n; ++i) {
+      WheelCollider& w = *g.wheels[i];
+      z[i] = dot(w.transform().transformPoint(w.center) - com, fwd);
+      mean += z[i] / static_cast<float>(n);
+    }
+    float spread = 0;
+    for (float zi : z) spread += (zi - mean) * (zi - mean);
+    float lambda = spread > 1e-8f ? -m * mean / spread : 0.0f;
+    std::vector<float> share(n);
+    float total = 0;
+    for (size_t i = 0; i < n; ++i) {
+      share[i] = std::max(m / static_cast<float>(n) + lambda * (z[i] - mean), 0.0f);
+      total += share[i];
+    }
+    for (size_t i = 0; i < n; ++i)
+      g.wheels[i]->setSprungMass(total > 0 ? share[i] * m / total : 0.0f, static_cast<int>(n));
+  }
+}
+
+void WorldState::runWheels(float dt) {
+  updateSprungMasses();
+  // Wheels may not be added or removed while they run: copy the list.
+  std::vector<Handle<WheelCollider>> list(wheels.begin(), wheels.end());
+  for (auto& h : list)
+    if (WheelCollider* w = h.get(); w && w->isActiveAndEnabled()) w->simulate(owner, dt);
+}
+
+void WorldState::afterStep() {
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.body) continue;
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    bool write = !rb.isKinematic() || b.movedToTarget;
+    b.movedToTarget = false;
+    if (!rb.isKinematic()) {
+      Quat q = toQuat(body.getWorldTransform().getRotation());
+      body.setAngularVelocity(
+          toBt(withoutFrozenSpin(toVec(body.getAngularVelocity()), q, rb.constraints())));
+    }
+    if (!write) continue;
+    const btTransform& tr = body.getWorldTransform();
+    Quat q = toQuat(tr.getRotation()).normalized();
+    Transform& t = rb.transform();
+    t.setPosition(toVec(tr.getOrigin()) - q * b.com);
+    t.setRotation(q);
+    b.poseVersion = chainVersion(t);
+  }
+}
+
+namespace {
+// Bullet casts rays at convex shapes iteratively, with an error that grows with the shape's size
+// (millimetres on a kilometre box). Boxes and spheres get an exact test instead. Returns false
+// on a miss or when the ray starts inside (a ray does not hit what it starts in).
+bool exactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+              const btVector3& to, btScalar& fraction, btVector3& normal) {
+  btTransform inv = pose.inverse();
+  btVector3 o = inv * from;
+  btVector3 d = inv.getBasis() * (to - from);
+  if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+    btScalar tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (std::fabs(o[i]) > h[i]) return false;
+        continue;
+      }
+      btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+      if (t1 > t2) std::swap(t1, t2);
+      if (t1 > tmin) {
+        tmin = t1;
+        axis = i;
+      }
+      tmax = std::min(tmax, t2);
+    }
+    if (axis < 0 || tmin > tmax || tmin < 0 || tmin > 1) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = tmin;
+    normal = pose.getBasis() * n;
+    return true;
+  }
+  if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+    btScalar a = d.dot(d), b = 2 * o.dot(d), c = o.dot(o) - r * r;
+    btScalar disc = b * b - 4 * a * c;
+    if (a <= 0 || c < 0 || disc < 0) return false;
+    btScalar t = (-b - std::sqrt(disc)) / (2 * a);
+    if (t < 0 || t > 1) return false;
+    fraction = t;
+    normal = pose.getBasis() * (o + d * t).normalized();
+    return true;
+  }
+  return false;
+}
+
+bool isExactShape(const btCollisionShape* s) {
+  return s->getShapeType() == BOX_SHAPE_PROXYTYPE || s->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// Walks the objects whose bounds the ray crosses and tests each collider's own shape.
+struct RayCallback : btCollisionWorld::RayResultCallback, btBroadphaseRayCallback {
+  const WorldState& state;
+  uint32_t mask;
+  bool triggers;
+  const BodyEntry* ignore;
+  btTransform from, to;
+  Collider* current = nullptr;
+  Collider* collider = nullptr;
+  btVector3 normal;
+
+  RayCallback(const WorldState& s, uint32_t m, bool t, const BodyEntry* i, btVector3 f, btVector3 e)
+      : state(s), mask(m), triggers(t), ignore(i) {
+    from.setIdentity();
+    from.setOrigin(f);
+    to.setIdentity();
+    to.setOrigin(e);
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    btVector3 dir = (e - f).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(e - f);
+  }
+  bool accepts(const Collider& c) const {
+    if (c.isTrigger() && !triggers) return false;
+    int layer = c.layer();
+    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* px = static_cast<const Proxy*>(object->getUserPointer());
+    if (!px) return true;
+    if (px->collider) {
+      if (ignore && px->collider->attached == ignore) return true;
+      test(object, object->getCollisionShape(), object->getWorldTransform(),
+           px->collider->collider);
+      return true;
+    }
+    if (px->body == ignore || !px->body->compound) return true;
+    const btCompoundShape& compound = *px->body->compound;
+    const auto& kids = px->body->children;
+    for (int i = 0; i < compound.getNumChildShapes() && i < static_cast<int>(kids.size()); ++i)
+      test(object, compound.getChildShape(i),
+           object->getWorldTransform() * compound.getChildTransform(i), kids[i]->collider);
+    return true;
+  }
+  void test(btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose,
+            Collider* c) {
+    if (!accepts(*c)) return;
+    if (isExactShape(shape)) {
+      btScalar fraction;
+      btVector3 n;
+      if (exactRay(*shape, pose, from.getOrigin(), to.getOrigin(), fraction, n) &&
+          fraction < m_closestHitFraction) {
+        collider = c;
+        m_closestHitFraction = fraction;
+        m_collisionObject = object;
+        normal = n;
+      }
+      return;
+    }
+    current = c;
+    btCollisionWorld::rayTestSingle(from, to, object, shape, pose, *this);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    collider = current;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = normalInWorld
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+constexpr float kFarthestRay = 1e4f;
+constexpr float kEndTolerance = 1e-4f;
+}  // namespace
+
+bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                         uint32_t mask, bool hitTriggers, const BodyEntry* ignore) {
+  Vec3 dir = direction.normalized();
+  if (dir == Vec3{} || !(maxDistance >= 0)) return false;
+  float length = std::min(maxDistance, kFarthestRay);
+  // Cast a little past the end so a surface exactly at maxDistance is found.
+  float cast = length + std::max(10 * kEndTolerance, length * 1e-5f);
+  btVector3 from = toBt(origin), to = toBt(origin + dir * cast);
+  RayCallback cb(*this, mask, hitTriggers, ignore, from, to);
+  world.getBroadphase()->rayTest(from, to, cb);
+  if (!cb.collider) return false;
+  float distance = cb.m_closestHitFraction * cast;
+  if (distance > length + kEndTolerance) return false;
+  Collider* c = cb.collider;
+  hit.collider = c;
+  hit.object = &c->gameObject();
+  hit.topObject = &c->transform().root().gameObject();
+  BodyEntry* body = bodyFor(*c);
+  hit.rigidbody = body ? body->rb : nullptr;
+  hit.distance = std::min(distance, length);
+  hit.point = origin + dir * hit.distance;
+  hit.normal = toVec(cb.normal).normalized();
+  return true;
+}
+
+}  // namespace platform::detail
+
+namespace platform::detail {
+
+void WorldState::removeCollider(Collider& c) {
+  auto it = std::find_if(colliders.begin(), colliders.end(),
+                         [&](const auto& e) { return e->collider == &c; });
+  if (it == colliders.end()) return;
+  ColliderEntry& e = **it;
+  detachShape(e);
+  dropOwnObject(e);
+  std::erase(wheels, static_cast<WheelCollider*>(dynamic_cast<WheelCollider*>(&c)));
+  c.entry_ = nullptr;
+  c.world_ = nullptr;
+  colliders.erase(it);
+  structureDirty = true;
+}
+
+void WorldState::removeBody(Rigidbody& rb) {
+  auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b->rb == &rb; });
+  if (it == bodies.end()) return;
+  BodyEntry& b = **it;
+  if (b.inWorld) world.removeRigidBody(b.body.get());
+  for (auto& e : colliders) {
+    if (e->inCompound == &b) e->inCompound = nullptr;
+    if (e->owner == &b || e->attached == &b || e->builtAttached == &b) {
+      e->owner = nullptr;
+      e->attached = nullptr;
+      e->builtAttached = nullptr;
+      e->dirty = true;
+    }
+  }
+  rb.entry_ = nullptr;
+  rb.world_ = nullptr;
+  bodies.erase(it);
+  structureDirty = true;
+}
+
+}  // namespace platform::detail

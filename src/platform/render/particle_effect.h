@@ -1,0 +1,33 @@
+#pragma once
+// A particle emitter's state: whether it plays and how much it emits.
+
+#include "platform/core/component.h"
+
+namespace platform {
+
+class ParticleEffect : public Component {
+  KESTROVA_COMPONENT(ParticleEffect)
+ public:
+  static void reflect(TypeBuilder<ParticleEffect>& t);
+
+  float emissionRate = 10.0f;  // particles per second
+  bool emissionEnabled = true;
+  Color startColor = Color::white();
+  bool playOnAwake = true;
+
+  void play() { playing_ = true; }
+  void stop() { playing_ = false; }
+  bool isPlaying() const { return playing_; }
+  // Emitting right now: playing with emission on.
+  bool isEmitting() const { return playing_ && emissionEnabled && emissionRate > 0; }
+
+  void onShown() override {
+    if (playOnAwake) play();
+  }
+  void onHidden() override { playing_ = false; }
+
+ private:
+  bool playing_ = false;
+};
+
+}  // namespace platform

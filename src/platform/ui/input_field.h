@@ -1,0 +1,46 @@
+#pragma once
+// A one-line text entry. characterLimit counts characters as UTF-8 code points (0 = no limit);
+// whatever goes past it is cut, never in the middle of a character. Code may always set the
+// text; typing (appendText, backspace) needs the field interactable and shown. endEdit fires
+// onEndEdit; a binding there with no argument of its own is given the text.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/control_binding.h"
+
+namespace platform {
+
+class InputField : public Component {
+  KESTROVA_COMPONENT(InputField)
+ public:
+  // Only free text for now; filtered kinds (numbers, e-mail) come with their rules.
+  enum class ContentType { Standard };
+
+  ContentType contentType = ContentType::Standard;
+  bool interactable = true;
+  std::vector<ControlBinding> onEndEdit;
+
+  static void reflect(TypeBuilder<InputField>& t);
+
+  std::string text() const { return text_; }
+  void setText(std::string text);
+  int characterLimit() const { return limit_; }
+  // Lowering the limit cuts the text already there.
+  void setCharacterLimit(int limit);
+  // Characters in the text, in code points.
+  size_t length() const;
+
+  void appendText(std::string typed);
+  // Removes the last character.
+  void backspace();
+  void endEdit();
+
+ private:
+  bool live() const { return interactable && isActiveAndEnabled(); }
+  std::string text_;
+  int limit_ = 0;
+};
+
+}  // namespace platform
