@@ -74,6 +74,8 @@ void Rigidbody::setIsKinematic(bool kinematic) {
 }
 
 void Rigidbody::setConstraints(RigidbodyConstraints c) {
+  if (c == constraints_)
+    return;  // a rebuild per call would be costly: controllers set it every step
   constraints_ = c;
   if (world_) world_->bodyChanged(*this);
 }
@@ -126,6 +128,7 @@ Vec3 Rigidbody::centreOfMass() const {
 }
 
 void Rigidbody::setCentreOfMass(Vec3 local) {
+  if (comSet_ && local == com_) return;
   comSet_ = true;
   com_ = local;
   if (world_) world_->bodyChanged(*this);

@@ -364,6 +364,8 @@ void WorldState::syncPoses() {
     b.targetPosition.reset();
     b.targetRotation.reset();
     b.movedToTarget = moved;
+    // The transform takes the target too, so a rebuild later in this sync keeps the move.
+    if (moved && !rb.isKinematic()) t.setPositionAndRotation(p, q);
     if (rb.isKinematic()) {
       // Only the pose: Bullet derives the velocity that pushes dynamic bodies from the move.
       b.body->setWorldTransform(bodyPose(b, p, q));
@@ -372,7 +374,7 @@ void WorldState::syncPoses() {
       b.body->updateInertiaTensor();
     }
     world.updateSingleAabb(b.body.get());
-    b.poseVersion = v;
+    b.poseVersion = chainVersion(t);
   }
 }
 
