@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/sim/ride.h"
 #include "app/sim/scenario.h"
 #include "platform/core/log.h"
 #include "platform/store/settings_store.h"
@@ -37,6 +38,15 @@ int main(int argc, char** argv) {
   script->add_option("file", scenario, "the scenario")->required();
   common(script);
 
+  RideOptions ride;
+  std::string rideCsv, rideScene;
+  CLI::App* rideCmd =
+      app.add_subcommand("ride", "ride one bike on the test track from an input script");
+  rideCmd->add_option("script", ride.script, "the input script (docs/ride.md)")->required();
+  rideCmd->add_option("--csv", rideCsv, "write one row per frame to this file");
+  rideCmd->add_option("--scene", rideScene, "scene file to ride in (default scenes/ride.json)");
+  common(rideCmd);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -52,6 +62,19 @@ int main(int argc, char** argv) {
   options.dataDir =
       dataDir.empty() ? platform::SettingsStore::defaultDataDir() : std::filesystem::path(dataDir);
 
+  if (*rideCmd) {
+    ride.contentRoot = options.contentRoot;
+    ride.dataDir = options.dataDir;
+    ride.seed = seed;
+    ride.csv = rideCsv;
+    if (!rideScene.empty()) ride.scene = rideScene;
+    try {
+      return runRide(ride, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::cerr << "kestrova-sim: " << e.what() << "\n";
+      return 2;
+    }
+  }
   if (*script) {
     try {
       return runScenarioFile(scenario, options, std::cout, std::cerr);
