@@ -9,4 +9,8 @@ class UIHandlerV2 : public platform::Component {
   // Level number L (1-based) of the race to play.
   static int lvlnumber;
   static platform::Handle<UIHandlerV2> instance;
+
+  static void reflect(platform::TypeBuilder<UIHandlerV2>& t) {
+    t.staticField("lvlnumber", &UIHandlerV2::lvlnumber);
+  }
 };

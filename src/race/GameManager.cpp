@@ -40,6 +40,12 @@ void copyPose(platform::GameObject& to, const platform::GameObject& from) {
 
 void GameManager::reflect(platform::TypeBuilder<GameManager>& t) {
   using G = GameManager;
+  t.staticField("lvlnumber", &G::lvlnumber)
+      .staticField("TotalLaps", &G::TotalLaps)
+      .staticField("lvlcomplete", &G::lvlcomplete)
+      .staticField("istilt", &G::istilt)
+      .staticField("Issound", &G::Issound)
+      .staticField("Extracash", &G::Extracash);
   t.field("Coinspicksound", &G::Coinspicksound)
       .field("CashPickSound", &G::CashPickSound)
       .field("Boostpicksound", &G::Boostpicksound)

@@ -17,6 +17,7 @@ int PositionManager::fbcounter = 0;
 
 void PositionManager::reflect(platform::TypeBuilder<PositionManager>& t) {
   using P = PositionManager;
+  t.staticField("fbcounter", &P::fbcounter);
   t.field("calculatePosition", &P::calculatePosition)
       .field("positions_Material", &P::positions_Material)
       .field("Playername", &P::Playername)

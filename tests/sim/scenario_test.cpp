@@ -66,10 +66,16 @@ TEST_F(Sim, EveryDocumentedExampleRunsWithItsExitStatus) {
   for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it) {
     std::string body = (*it)[1];
     std::smatch m;
-    int want = std::regex_search(body, m, std::regex("# exits with (\\d)")) ? std::stoi(m[1]) : 0;
+    int want = 0;
+    std::string reason;
+    if (std::regex_search(body, m, std::regex("# exits with (\\d): ([^\n]*)"))) {
+      want = std::stoi(m[1]);
+      reason = m[2];
+    }
     fs::remove_all(dir_ / "data");
     SimRun r = script(body, "example" + std::to_string(count++) + ".kss");
     EXPECT_EQ(r.status, want) << body << "\n" << r.err;
+    EXPECT_NE(r.err.find(reason), std::string::npos) << body << "\n" << r.err;
   }
   EXPECT_GE(count, 4);
 }

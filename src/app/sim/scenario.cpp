@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/services/device.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/toggle.h"
@@ -97,6 +98,7 @@ const std::map<std::string, std::pair<int, int>> kArity = {
     {"frames", {1, 1}}, {"advance", {1, 1}}, {"advance-real", {1, 1}}, {"timescale", {1, 1}},
     {"call", {2, 3}},   {"press", {1, 1}},   {"hold", {1, 1}},         {"release", {1, 1}},
     {"set", {3, 3}},    {"expect", {2, 5}},  {"wait-until", {2, 7}},   {"dump", {1, 2}},
+    {"key", {2, 2}},    {"axis", {2, 2}},    {"tilt", {3, 3}},         {"device", {2, 2}},
 };
 
 const std::vector<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "~="};
@@ -315,6 +317,11 @@ class Runner {
         in.overrideAxis(word(c, 1), std::nullopt);
       else
         in.overrideAxis(word(c, 1), static_cast<float>(number(c.words[2])));
+    } else if (name == "device") {
+      if (word(c, 1) != "memory") bad("device memory MB");
+      double mb = number(c.words[2]);
+      if (mb < 0 || mb != std::floor(mb)) bad("device memory takes whole megabytes");
+      platform::Device::of(engine_).setSystemMemorySize(static_cast<int>(mb));
     } else if (name == "tilt") {
       platform::Input::of(engine_).setAcceleration({static_cast<float>(number(c.words[1])),
                                                     static_cast<float>(number(c.words[2])),
@@ -382,7 +389,31 @@ class Runner {
     }
   }
 
+  const platform::StaticFieldInfo* staticMember(const std::string& dotted) {
+    size_t dot = dotted.find('.');
+    if (dot == std::string::npos) bad("expected Type.static, got \"" + dotted + "\"");
+    const platform::TypeInfo* type = platform::TypeRegistry::instance().find(dotted.substr(0, dot));
+    if (!type) bad("unknown component type \"" + dotted.substr(0, dot) + "\"");
+    const platform::StaticFieldInfo* f = type->staticField(dotted.substr(dot + 1));
+    if (!f) bad(type->name() + " has no static \"" + dotted.substr(dot + 1) + "\"");
+    return f;
+  }
+
   void setCommand(const Command& c) {
+    if (word(c, 1) == "static") {
+      const platform::StaticFieldInfo* f = staticMember(word(c, 2));
+      platform::Value v;
+      try {
+        v = content::jsonToValue(value(c.words[3]), f->shape, [this](const std::string& path) {
+          return engine_.world().findPath(path);
+        });
+      } catch (const content::ConvertError& e) {
+        bad(word(c, 2) + ": " + e.message);
+      }
+      std::string err = f->set(v);
+      if (!err.empty()) bad(word(c, 2) + ": " + err);
+      return;
+    }
     const std::string& what = word(c, 2);
     if (what == "active") {
       json v = value(c.words[3]);
@@ -430,6 +461,10 @@ class Runner {
       return wanted.is_string() ? json("") : json(0);  // absent keys read as 0 and ""
     }
     if (w.size() == 2 && w[0] == "log") return static_cast<int64_t>(log_.count(w[1]));
+    if (w.size() == 2 && w[0] == "static") {
+      auto* f = staticMember(w[1]);
+      return content::valueToJson(f->get(), f->shape);
+    }
     if (w.size() == 2 && w[1] == "exists") return engine_.world().findPath(w[0]) != nullptr;
     if (w.size() == 2 && w[1] == "active") return object(w[0]).activeInHierarchy();
     if (w.size() == 2 && w[1] == "activeSelf") return object(w[0]).activeSelf();

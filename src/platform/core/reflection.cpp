@@ -17,6 +17,12 @@ const FieldInfo* TypeInfo::field(std::string_view name) const {
   return nullptr;
 }
 
+const StaticFieldInfo* TypeInfo::staticField(std::string_view name) const {
+  for (const auto& f : statics_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
 const OpInfo* TypeInfo::op(std::string_view name) const {
   for (const auto& o : ops_)
     if (o.name == name) return &o;

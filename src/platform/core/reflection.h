@@ -47,6 +47,14 @@ struct FieldInfo {
   std::function<std::string(Component&, const Value&)> set;
 };
 
+// A class-level value that outlives scenes.
+struct StaticFieldInfo {
+  std::string name;
+  FieldShape shape;
+  std::function<Value()> get;
+  std::function<std::string(const Value&)> set;
+};
+
 enum class ArgKind { None, Int, Float, Bool, String };
 
 struct OpInfo {
@@ -67,8 +75,11 @@ class TypeInfo {
   const OpInfo* op(std::string_view name) const;
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const std::vector<OpInfo>& ops() const { return ops_; }
+  const StaticFieldInfo* staticField(std::string_view name) const;
+  const std::vector<StaticFieldInfo>& staticFields() const { return statics_; }
 
   void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
+  void addStatic(StaticFieldInfo f) { statics_.push_back(std::move(f)); }
   void addOp(OpInfo o) { ops_.push_back(std::move(o)); }
 
  private:
@@ -76,6 +87,7 @@ class TypeInfo {
   Factory factory_;
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
+  std::vector<StaticFieldInfo> statics_;
 };
 
 const char* toString(ArgKind kind);
@@ -290,6 +302,18 @@ class TypeBuilder {
       return FieldTraits<M>::set(reach(static_cast<C&>(c), first, second, rest...), v);
     };
     info_.addField(std::move(f));
+    return *this;
+  }
+
+  // A class-level value that outlives scenes (race state, the menu's chosen level).
+  template <class M>
+  TypeBuilder& staticField(std::string name, M* value) {
+    StaticFieldInfo f;
+    f.name = std::move(name);
+    f.shape = FieldTraits<M>::shape();
+    f.get = [value]() { return FieldTraits<M>::get(*value); };
+    f.set = [value](const Value& v) { return FieldTraits<M>::set(*value, v); };
+    info_.addStatic(std::move(f));
     return *this;
   }
 
