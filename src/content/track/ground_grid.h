@@ -1,0 +1,43 @@
+#pragma once
+// The ground around a track: a coarse height grid that follows the track's elevation and stays
+// below the road, verges and barrier feet everywhere.
+
+#include <vector>
+
+#include "platform/render/mesh.h"
+
+namespace content {
+
+class CentreLine;
+
+struct GroundRules {
+  float margin = 150;       // metres beyond the track's extent
+  int maxCells = 32;        // along the longer side
+  float minCell = 20;       // metres
+  float drop = 0.5f;        // below the track, away from it
+  float clearance = 0.35f;  // below any road point
+};
+
+class GroundGrid {
+ public:
+  GroundGrid() = default;
+  static GroundGrid around(const CentreLine& line, const GroundRules& rules = {});
+
+  // Height of the ground's surface; beyond the grid, that of its nearest edge.
+  float heightAt(float x, float z) const;
+  platform::Mesh mesh(platform::Color color) const;
+  float cellSize() const { return cell_; }
+
+ private:
+  float& at(int i, int j) { return heights_[j * (columns_ + 1) + i]; }
+  float at(int i, int j) const { return heights_[j * (columns_ + 1) + i]; }
+  // Keeps the ground of the triangle under (x, z) at or below `height`.
+  void lowerUnder(float x, float z, float height);
+  void locate(float x, float z, int* i, int* j, float* fx, float* fz) const;
+
+  float x0_ = 0, z0_ = 0, cell_ = 1;
+  int columns_ = 0, rows_ = 0;
+  std::vector<float> heights_;
+};
+
+}  // namespace content
