@@ -3,6 +3,7 @@
 //   {"name": "Track", "generate": {"type": "track", "file": "tracks/level01.json"}}
 // The generator fills the object with children and components while the scene is being built.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ struct GeneratorCall {
   std::function<void(const std::string& member, const std::string& message)> fail;
   // A data file relative to the content folder, parsed and remembered.
   std::function<const JsonDocument&(const std::string& file)> open;
+  const std::filesystem::path& contentRoot;
 };
 
 using Generator = std::function<void(const GeneratorCall&)>;

@@ -6,8 +6,10 @@
 #include "content/generator.h"
 #include "content/value_json.h"
 #include "platform/core/control_binding.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
+#include "platform/render/material_library.h"
 
 namespace content {
 
@@ -46,18 +48,21 @@ const std::set<std::string> kObjectKeys = {
     "name",       "tag",      "layer",  "active", "keep",     "position", "rotation", "scale",
     "components", "children", "prefab", "copy",   "override", "generate", "$comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "$comment"};
-const std::set<std::string> kOverrideKeys = {"path", "type", "fields", "active", "$comment"};
+const std::set<std::string> kOverrideKeys = {"path", "type", "fields", "active", "tag", "$comment"};
 
 class Build {
  public:
-  Build(platform::World& world, std::function<const JsonDocument&(const std::string&)> open)
-      : world_(world), open_(std::move(open)) {}
+  Build(platform::World& world, std::function<const JsonDocument&(const std::string&)> open,
+        std::filesystem::path root)
+      : world_(world), open_(std::move(open)), root_(std::move(root)) {}
 
   std::vector<GameObject*> run(const JsonDocument& doc) {
     const json& root = doc.root();
     if (!root.is_object()) doc.fail(Ptr(), "a content file is an object with \"objects\"");
     for (auto& [k, v] : root.items())
-      if (k != "objects" && k != "$comment") doc.fail(Ptr("/" + k), "unknown key \"" + k + "\"");
+      if (k != "objects" && k != "materials" && k != "$comment")
+        doc.fail(Ptr("/" + k), "unknown key \"" + k + "\"");
+    if (root.contains("materials")) materials(doc);
     if (!root.contains("objects") || !root["objects"].is_array())
       doc.fail(Ptr(), "\"objects\" must be a list of objects");
     std::vector<GameObject*> made;
@@ -126,9 +131,52 @@ class Build {
       return o;
     }
     applyHeader(origin, p, *o);
-    addParts(origin, p, *o);
-    queueOverrides(origin, p, *o);
+    // What the instance adds or overrides may name its parts relative to the instance.
+    Origin instance{origin.doc, o};
+    addParts(instance, p, *o);
+    queueOverrides(instance, p, *o);
     return o;
+  }
+
+  // Named materials for renderers and the sky: {"name", "shader", "color", "texture", "floats"}.
+  void materials(const JsonDocument& doc) {
+    const json& list = doc.root()["materials"];
+    if (!list.is_array()) doc.fail(Ptr("/materials"), "\"materials\" is a list");
+    auto& library = platform::MaterialLibrary::of(platform::engine());
+    for (size_t i = 0; i < list.size(); ++i) {
+      Ptr p = Ptr("/materials") / i;
+      const json& m = list[i];
+      if (!m.is_object() || !m.contains("name") || !m["name"].is_string())
+        doc.fail(p, "a material is {\"name\": ..., ...}");
+      for (auto& [k, v] : m.items())
+        if (k != "name" && k != "shader" && k != "color" && k != "texture" && k != "floats")
+          doc.fail(p / k, "unknown material key \"" + k + "\"");
+      auto made = library.getOrCreate(m["name"].get<std::string>());
+      if (m.contains("shader")) {
+        if (!m["shader"].is_string()) doc.fail(p / "shader", "\"shader\" is a text");
+        made->shader = m["shader"].get<std::string>();
+      }
+      if (m.contains("texture")) {
+        if (!m["texture"].is_string()) doc.fail(p / "texture", "\"texture\" is a text");
+        made->mainTexture = m["texture"].get<std::string>();
+      }
+      if (m.contains("color")) {
+        try {
+          made->color = jsonToValue(m["color"], platform::FieldShape{platform::FieldKind::Color},
+                                    [](const std::string&) { return nullptr; })
+                            .as<platform::Color>();
+        } catch (const ConvertError& e) {
+          doc.fail(p / "color", e.message);
+        }
+      }
+      if (m.contains("floats")) {
+        if (!m["floats"].is_object()) doc.fail(p / "floats", "\"floats\" maps names to numbers");
+        for (auto& [k, v] : m["floats"].items()) {
+          if (!v.is_number()) doc.fail(p / "floats" / k, "a float property is a number");
+          made->setFloat(k, v.get<float>());
+        }
+      }
+    }
   }
 
   // An object from its own description: header, components, children.
@@ -203,11 +251,14 @@ class Build {
     const Generator* g = GeneratorRegistry::instance().find(args["type"].get<std::string>());
     if (!g)
       fail(origin, p / "type", "unknown generator \"" + args["type"].get<std::string>() + "\"");
-    GeneratorCall call{world_, o, args,
+    GeneratorCall call{world_,
+                       o,
+                       args,
                        [&](const std::string& member, const std::string& message) {
                          fail(origin, member.empty() ? p : p / member, message);
                        },
-                       open_};
+                       open_,
+                       root_};
     (*g)(call);
   }
 
@@ -263,6 +314,10 @@ class Build {
         if (!o["active"].is_boolean()) fail(origin, op / "active", "\"active\" is true or false");
         target->setActive(o["active"].get<bool>());
       }
+      if (o.contains("tag")) {
+        if (!o["tag"].is_string()) fail(origin, op / "tag", "\"tag\" is a text");
+        target->setTag(o["tag"].get<std::string>());
+      }
       if (o.contains("fields")) {
         if (!o.contains("type"))
           fail(origin, op, "an override of fields names the component \"type\"");
@@ -284,8 +339,9 @@ class Build {
       fail(pc.origin, pc.at / "copy", "no object at \"" + src.get<std::string>() + "\" to copy");
     GameObject& o = world_.instantiate(*source, pc.parent);
     applyHeader(pc.origin, pc.at, o);
-    addParts(pc.origin, pc.at, o);
-    queueOverrides(pc.origin, pc.at, o);
+    Origin instance{pc.origin.doc, &o};
+    addParts(instance, pc.at, o);
+    queueOverrides(instance, pc.at, o);
     return &o;
   }
 
@@ -373,6 +429,7 @@ class Build {
 
   platform::World& world_;
   std::function<const JsonDocument&(const std::string&)> open_;
+  std::filesystem::path root_;
   std::vector<PendingFields> fields_, lateFields_;
   std::vector<PendingCopy> copies_;
   std::vector<PendingRef> refs_;
@@ -400,7 +457,8 @@ std::vector<GameObject*> SceneLoader::load(platform::World& world, const std::st
     platform::World& w;
     ~Close() { w.endBatch(); }
   } close{world};
-  Build build(world, [this](const std::string& f) -> const JsonDocument& { return document(f); });
+  Build build(
+      world, [this](const std::string& f) -> const JsonDocument& { return document(f); }, root_);
   return build.run(doc);
 }
 

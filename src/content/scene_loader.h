@@ -4,8 +4,8 @@
 // copies of objects, and control bindings. Everything a file describes exists, with its values,
 // before any component hook runs.
 //
-// Paths: "/A/B" is absolute in the scene; "A/B" and "." are relative to the file's own root
-// (the scene for a scene file, the instance's top object for a prefab).
+// Paths: "/A/B" is absolute in the scene; "A/B" and "." are relative to the nearest prefab or
+// copy instance they are written in (its top object), else to the scene.
 
 #include <filesystem>
 #include <map>

@@ -8,8 +8,8 @@
 #include "app/sim/scenario_error.h"
 #include "bike/BikeControl.h"
 #include "content/content_error.h"
+#include "content/register_content.h"
 #include "content/scene_loader.h"
-#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -103,7 +103,7 @@ void applyInputs(platform::Engine& engine, BikeControl& bike, const RideScript& 
 }  // namespace
 
 int runRide(const RideOptions& options, std::ostream& out, std::ostream& err) {
-  game::registerAllTypes();
+  content::registerAll();
   std::ifstream in(options.script, std::ios::binary);
   if (!in) {
     err << options.script.string() << ":0: cannot read the ride script\n";
@@ -144,6 +144,11 @@ int runRide(const RideOptions& options, std::ostream& out, std::ostream& err) {
   }
   bike->activeControl = true;
   bike->isai = false;
+  // On the grid's pole slot when the scene has one.
+  if (platform::GameObject* slot = engine.world().findPath(options.start)) {
+    auto& t = slot->transform();
+    bike->transform().setPositionAndRotation(t.position() + t.up() * 0.75f, t.rotation());
+  }
 
   double distance = 0;
   float topSpeed = 0;

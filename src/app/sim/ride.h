@@ -32,6 +32,7 @@ struct RideOptions {
   std::filesystem::path script;
   std::filesystem::path csv;  // empty: none
   std::string scene = "scenes/ride.json";
+  std::string start = "/TestTrack/Grid/Slot0";
   uint64_t seed = 1;
 };
 

@@ -11,9 +11,9 @@
 #include "app/sim/state_dump.h"
 #include "content/build_list.h"
 #include "content/content_error.h"
+#include "content/register_content.h"
 #include "content/scene_loader.h"
 #include "content/value_json.h"
-#include "game_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -570,7 +570,7 @@ class Runner {
 
 int runScenarioFile(const std::filesystem::path& file, const RunOptions& options, std::ostream& out,
                     std::ostream& err) {
-  game::registerAllTypes();
+  content::registerAll();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     err << file.string() << ":0: cannot read the scenario\n";

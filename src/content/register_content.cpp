@@ -1,0 +1,13 @@
+#include "content/register_content.h"
+
+#include "content/track_scene.h"
+#include "game_types.h"
+
+namespace content {
+
+void registerAll() {
+  game::registerAllTypes();
+  registerTrackGenerators();
+}
+
+}  // namespace content

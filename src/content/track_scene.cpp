@@ -1,0 +1,227 @@
+#include "content/track_scene.h"
+
+#include <cmath>
+#include <map>
+
+#include "content/content_error.h"
+#include "content/generator.h"
+#include "content/track/track_geometry.h"
+#include "content/track/track_validation.h"
+#include "platform/core/engine.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/material_library.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "shared/BrakeZone.h"
+#include "shared/SceneNames.h"
+#include "shared/WaypointContainer.h"
+
+namespace content {
+
+using platform::GameObject;
+using platform::Vec3;
+
+namespace {
+
+struct MaterialLook {
+  const char* name;
+  platform::Color color;
+};
+
+std::string materialFor(const char* part, TrackStyle style) {
+  static const std::map<std::string, platform::Color> colours = {
+      {"road-coast", {0.32f, 0.32f, 0.34f, 1}},
+      {"road-forest", {0.27f, 0.27f, 0.28f, 1}},
+      {"barrier-coast", {0.85f, 0.85f, 0.82f, 1}},
+      {"barrier-forest", {0.75f, 0.2f, 0.15f, 1}},
+      {"ground-coast", {0.76f, 0.70f, 0.50f, 1}},
+      {"ground-forest", {0.22f, 0.42f, 0.18f, 1}},
+      {"ramp-coast", {0.9f, 0.6f, 0.1f, 1}},
+      {"ramp-forest", {0.9f, 0.6f, 0.1f, 1}},
+      {"finish-coast", {1, 1, 1, 1}},
+      {"finish-forest", {1, 1, 1, 1}}};
+  std::string name = std::string(part) + (style == TrackStyle::coast ? "-coast" : "-forest");
+  auto& library = platform::MaterialLibrary::of(platform::engine());
+  if (!library.find(name)) {
+    auto m = library.getOrCreate(name);
+    auto it = colours.find(name);
+    if (it != colours.end()) m->color = it->second;
+  }
+  return name;
+}
+
+GameObject& meshObject(platform::World& world, GameObject& parent, const std::string& name,
+                       const platform::Mesh& mesh, const std::string& material, const char* tag,
+                       bool solid) {
+  GameObject& o = world.createObject(name, &parent);
+  if (tag) o.setTag(tag);
+  auto shared = std::make_shared<platform::Mesh>(mesh);
+  o.addComponent<platform::MeshFilter>().mesh = shared;
+  o.addComponent<platform::MeshRenderer>().setMaterialNames({material});
+  if (solid) o.addComponent<platform::MeshCollider>().setMesh(mesh.vertices, mesh.indices);
+  return o;
+}
+
+void place(GameObject& o, Vec3 position, platform::Quat rotation) {
+  o.transform().setPositionAndRotation(position, rotation);
+}
+
+// A bend this tight is taken at about 7 m/s² of cornering; in the game's speed units.
+float targetSpeedFor(float radius) {
+  return std::max(30.0f, 2.7f * std::sqrt(7.0f * std::max(radius, 1.0f)));
+}
+
+platform::Mesh boxMesh(Vec3 size) {
+  platform::Mesh m;
+  Vec3 h = size * 0.5f;
+  const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vec3& f : n) {
+    Vec3 u = std::fabs(f.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    Vec3 v = platform::cross(f, u);
+    uint32_t base = static_cast<uint32_t>(m.vertices.size());
+    for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      Vec3 p = f + u * static_cast<float>(a) + v * static_cast<float>(b);
+      m.vertices.push_back({p.x * h.x, p.y * h.y, p.z * h.z});
+      m.normals.push_back(f);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+  }
+  return m;
+}
+
+std::map<std::string, std::shared_ptr<const TrackGeometry>>& cache() {
+  static std::map<std::string, std::shared_ptr<const TrackGeometry>> c;
+  return c;
+}
+
+int intArg(const GeneratorCall& call, const nlohmann::json& args, const char* name,
+           const std::string& member, int lo, int hi) {
+  if (!args.contains(name) || !args[name].is_number_integer() || args[name].get<int>() < lo ||
+      args[name].get<int>() > hi)
+    call.fail(member, std::string("\"") + name + "\" is a whole number from " + std::to_string(lo) +
+                          " to " + std::to_string(hi));
+  return args[name].get<int>();
+}
+
+std::shared_ptr<const TrackGeometry> trackArg(const GeneratorCall& call, const nlohmann::json& args,
+                                              const std::string& member, bool levelLimits) {
+  if (!args.contains("track") || !args["track"].is_string())
+    call.fail(member, "\"track\" is the name of a track file");
+  try {
+    return trackGeometry(call.contentRoot, args["track"].get<std::string>(), levelLimits);
+  } catch (const ContentError& e) {
+    call.fail(member.empty() ? "track" : member + "/track", std::string("track: ") + e.what());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const TrackGeometry> trackGeometry(const std::filesystem::path& root,
+                                                   const std::string& file, bool levelLimits) {
+  std::string key = (root / file).string() + (levelLimits ? "#level" : "#any");
+  auto it = cache().find(key);
+  if (it != cache().end()) return it->second;
+  TrackLimits limits = levelLimits ? kLevelLimits : TrackLimits{};
+  auto made = std::make_shared<const TrackGeometry>(loadTrack(root / file, file, limits));
+  cache()[key] = made;
+  return made;
+}
+
+void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeometry& track) {
+  const TrackStyle style = track.plan.style;
+  meshObject(world, root, "Road", track.road, materialFor("road", style), tags::street, true);
+  meshObject(world, root, "LeftBarrier", track.leftBarrier, materialFor("barrier", style), nullptr,
+             true);
+  meshObject(world, root, "RightBarrier", track.rightBarrier, materialFor("barrier", style),
+             nullptr, true);
+  meshObject(world, root, "Ground", track.ground, materialFor("ground", style), "ground", true);
+  for (size_t i = 0; i < track.ramps.size(); ++i)
+    meshObject(world, root, "Ramp" + std::to_string(i), track.ramps[i], materialFor("ramp", style),
+               tags::street, true);
+
+  GameObject& waypoints = world.createObject("Waypoints", &root);
+  auto& container = waypoints.addComponent<WaypointContainer>();
+  for (const Waypoint& w : track.waypoints) container.waypoints.push_back(w.position);
+
+  GameObject& zones = world.createObject("BrakeZones", &root);
+  for (size_t i = 0; i < track.brakeZones.size(); ++i) {
+    const auto& z = track.brakeZones[i];
+    GameObject& o = world.createObject("BrakeZone" + std::to_string(i), &zones);
+    o.setTag(tags::bz);
+    place(o, z.centre + Vec3{0, 2, 0}, platform::Quat::euler(0, z.headingDegrees, 0));
+    auto& box = o.addComponent<platform::BoxCollider>();
+    box.setSize({z.width + 4, 6, z.length});
+    box.setIsTrigger(true);
+    o.addComponent<::BrakeZone>().targetSpeed = targetSpeedFor(z.minRadius);
+  }
+
+  GameObject& grid = world.createObject("Grid", &root);
+  for (size_t i = 0; i < track.grid.size(); ++i)
+    place(world.createObject("Slot" + std::to_string(i), &grid), track.grid[i].position,
+          track.grid[i].rotation());
+  GameObject& finish = world.createObject("FinishSlots", &root);
+  for (size_t i = 0; i < track.finishSlots.size(); ++i)
+    place(world.createObject("Slot" + std::to_string(i), &finish), track.finishSlots[i].position,
+          track.finishSlots[i].rotation());
+  GameObject& views = world.createObject("CamViews", &root);
+  for (size_t i = 0; i < track.cameraViews.size(); ++i) {
+    GameObject& v = world.createObject("View" + std::to_string(i), &views);
+    v.setTag(tags::CamPos);
+    place(v, track.cameraViews[i].position, track.cameraViews[i].rotation);
+  }
+
+  // The finish gantry over the start line, shown late in the race.
+  Pose line = track.poseAt(0);
+  GameObject& board = meshObject(world, root, "FinishBoard", boxMesh({line.width + 2, 1.2f, 0.4f}),
+                                 materialFor("finish", style), nullptr, false);
+  place(board, line.position + line.up * 5.5f, line.rotation());
+  board.setActive(false);
+}
+
+void registerTrackGenerators() {
+  auto& r = GeneratorRegistry::instance();
+  r.add("track", [](const GeneratorCall& call) {
+    bool level = !call.args.contains("levelLimits") || call.args["levelLimits"] == true;
+    auto track = trackArg(call, call.args, "", level);
+    buildTrackObjects(call.world, call.target, *track);
+  });
+  r.add("race_layout", [](const GeneratorCall& call) {
+    const auto& levels = call.args.contains("levels") ? call.args["levels"] : nlohmann::json();
+    if (!levels.is_array() || levels.empty())
+      call.fail("levels", "\"levels\" lists each level's track and riders");
+    platform::World& w = call.world;
+    GameObject& tracks = w.createObject("Levels", &call.target);
+    GameObject& starts = w.createObject("PlayerStarts", &call.target);
+    GameObject& aiStarts = w.createObject("AiStarts", &call.target);
+    GameObject& aiFinish = w.createObject("AiFinish", &call.target);
+    for (size_t i = 0; i < levels.size(); ++i) {
+      std::string member = "levels/" + std::to_string(i);
+      const auto& l = levels[i];
+      if (!l.is_object()) call.fail(member, "a level is {\"track\": ..., \"riders\": ...}");
+      auto track = trackArg(call, l, member, true);
+      int riders = intArg(call, l, "riders", member, 1, static_cast<int>(track->grid.size()) - 1);
+      std::string n = std::to_string(i + 1);
+      GameObject& content = w.createObject("Level" + n, &tracks);
+      content.setActive(false);
+      buildTrackObjects(w, content, *track);
+      // Riders take the front of the grid; the player starts behind them.
+      const Pose& player = track->grid[static_cast<size_t>(riders)];
+      place(w.createObject("Start" + n, &starts), player.position + player.up * 0.75f,
+            player.rotation());
+      GameObject& grid = w.createObject("Level" + n, &aiStarts);
+      GameObject& slots = w.createObject("Level" + n, &aiFinish);
+      for (int k = 0; k < riders; ++k) {
+        const Pose& p = track->grid[static_cast<size_t>(k)];
+        place(w.createObject("Rider" + std::to_string(k), &grid), p.position + p.up * 0.75f,
+              p.rotation());
+        const Pose& f = track->finishSlots[static_cast<size_t>(k)];
+        place(w.createObject("Slot" + std::to_string(k), &slots), f.position + f.up * 0.75f,
+              f.rotation());
+      }
+    }
+  });
+}
+
+}  // namespace content
