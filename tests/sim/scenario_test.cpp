@@ -164,3 +164,20 @@ TEST_F(Sim, CommandLineErrorsExitWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sim, EveryShippedScenarioRunsCleanly) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(KESTROVA_SOURCE_DIR "/content/scenarios")) {
+    if (entry.path().extension() != ".kss") continue;
+    ++count;
+    fs::remove_all(dir_ / "data");
+    SimRun r = runSim("script " + entry.path().string() + " --quiet --data-dir " +
+                      (dir_ / "data").string());
+    EXPECT_EQ(r.status, 0) << entry.path() << "\n" << r.err;
+  }
+  EXPECT_GE(count, 2);
+}
+
+}  // namespace

@@ -43,9 +43,27 @@ void World::endBatch() {
   };
   for (auto& r : roots)
     if (r) undefer(undefer, *r);
-  // Every object of the batch exists with its values before the first hook runs.
+  // Every object of the batch exists, with its values and its active state, before the first
+  // hook runs: a component's created hook may find any other object of the batch.
+  auto settle = [](auto& self, GameObject& o) -> void {
+    const Transform* parent = o.transform_.parent_;
+    o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    for (Transform* c : o.transform_.children_) self(self, c->gameObject());
+  };
   for (auto& r : roots)
-    if (r && !r->dead_) refreshActivation(*r);
+    if (r && !r->dead_) settle(settle, *r);
+  for (auto& r : roots)
+    if (r && !r->dead_) deliverHooks(*r);
+}
+
+void World::deliverHooks(GameObject& o) {
+  if (o.dead_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) applyComponentState(*o.components_[i]);
+  std::vector<Handle<GameObject>> children;
+  for (Transform* t : o.transform_.children_) children.emplace_back(&t->gameObject());
+  for (auto& h : children)
+    if (GameObject* child = h.get(); child && child->transform_.parent_ == &o.transform_)
+      deliverHooks(*child);
 }
 
 void World::registerComponent(GameObject& object, Component& component) {

@@ -163,3 +163,23 @@ TEST_F(Lifecycle, FindsByNameTagAndTypeSeeActiveObjectsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+class Finder : public Component {
+  KESTROVA_COMPONENT(Finder)
+ public:
+  bool sawLater = false;
+  void onCreated() override { sawLater = gameObject().world().findWithTag("later") != nullptr; }
+};
+
+TEST(BatchLifecycle, ACreatedHookFindsObjectsBuiltLaterInTheSameBatch) {
+  Engine e;
+  e.world().beginBatch();
+  auto& f = e.world().createObject("first").addComponent<Finder>();
+  e.world().createObject("second").setTag("later");
+  e.world().endBatch();
+  EXPECT_TRUE(f.sawLater);
+}
+
+}  // namespace
