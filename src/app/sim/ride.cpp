@@ -150,7 +150,7 @@ int runRide(const RideOptions& options, std::ostream& out, std::ostream& err) {
     bike->transform().setPositionAndRotation(t.position() + t.up() * 0.75f, t.rotation());
   }
 
-  double distance = 0;
+  double distance = 0, zeroTo100 = -1;
   float topSpeed = 0;
   platform::Vec3 last = bike->transform().position();
   auto row = [&] {
@@ -159,6 +159,7 @@ int runRide(const RideOptions& options, std::ostream& out, std::ostream& err) {
     distance += platform::distance(p, last);
     last = p;
     topSpeed = std::max(topSpeed, bike->speed);
+    if (zeroTo100 < 0 && bike->speed >= 100) zeroTo100 = engine.time().timeSinceLevelLoad();
     if (!csv.is_open()) return;
     csv << fmt::format(
         "{:.4f},{:.3f},{},{:.1f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.2f},{},{:.3f},{:.3f}\n",
@@ -178,6 +179,7 @@ int runRide(const RideOptions& options, std::ostream& out, std::ostream& err) {
   out << nlohmann::json{{"time", engine.time().timeSinceLevelLoad()},
                         {"distance", distance},
                         {"top_speed", topSpeed},
+                        {"zero_to_100", zeroTo100},
                         {"final_speed", bike->speed},
                         {"gear", bike->currentGear},
                         {"position", {p.x, p.y, p.z}},
