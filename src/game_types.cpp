@@ -1,6 +1,11 @@
 #include "game_types.h"
 
+#include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
+#include "bike/BikeSwitch.h"
+#include "bike/CameraAnimator.h"
+#include "bike/RearLookAt.h"
+#include "bike/SmoothFollow.h"
 #include "menu/PreferanceManager.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/register_types.h"
@@ -17,6 +22,11 @@ void registerAllTypes() {
   auto& r = platform::TypeRegistry::instance();
   r.add<PreferanceManager>();
   r.add<BikeControl>();
+  r.add<BikeCamera>();
+  r.add<SmoothFollow>();
+  r.add<CameraAnimator>();
+  r.add<RearLookAt>();
+  r.add<BikeSwitch>();
   r.add<GameManager>();
   r.add<PositionManager>();
   r.add<Positiondisplay>();

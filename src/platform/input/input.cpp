@@ -6,9 +6,9 @@
 namespace platform {
 
 namespace {
-constexpr const char* kNames[] = {"left",        "right",   "up",        "down",   "a",
-                                  "d",           "w",       "s",         "space",  "left shift",
-                                  "right shift", "page up", "page down", "escape", "return"};
+constexpr const char* kNames[] = {
+    "left",        "right",   "up",        "down",   "a",      "d", "w", "s", "space", "left shift",
+    "right shift", "page up", "page down", "escape", "return", "g", "r", "e", "c"};
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 constexpr float kSensitivity = 3.0f;  // axis units per second towards the keys
 constexpr float kGravity = 3.0f;      // back to rest when released

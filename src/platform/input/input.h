@@ -28,6 +28,10 @@ enum class Key {
   PageDown,
   Escape,
   Return,
+  G,
+  R,
+  E,
+  C,
   Count
 };
 
