@@ -25,7 +25,7 @@ class BikeOnGround : public ::testing::Test {
     scene_ = dir / "bike_scene.json";
     std::ofstream(scene_) << R"({"objects": [
       {"name": "Ground", "tag": "street", "position": [0, -0.5, 0],
-       "components": [{"type": "BoxCollider", "fields": {"size": [2000, 1, 2000]}}]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [8000, 1, 8000]}}]},
       {"name": "Bike", "prefab": "prefabs/bike.json", "position": [0, 0.75, 0],
        "override": [{"type": "BikeControl", "fields": {"activeControl": true, "isai": true}}]}
     ]})";

@@ -40,6 +40,7 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
   // Exactly one step of dt: no substeps, no interpolation.
   s.world.stepSimulation(dt, 0);
   ++steps_;
+  s.sweepFastBodies();
   s.afterStep();
   s.contacts.update(s);
 }

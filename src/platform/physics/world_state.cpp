@@ -28,11 +28,14 @@ btTransform bodyPose(const BodyEntry& b, Vec3 p, Quat q) {
   return btTransform(toBt(q), toBt(p + q * b.com));
 }
 
+bool hasAnyRotationFreeze(RigidbodyConstraints c) {
+  return hasFlag(c, RigidbodyConstraints::FreezeRotationX) ||
+         hasFlag(c, RigidbodyConstraints::FreezeRotationY) ||
+         hasFlag(c, RigidbodyConstraints::FreezeRotationZ);
+}
+
 Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
-  if (!hasFlag(c, RigidbodyConstraints::FreezeRotationX) &&
-      !hasFlag(c, RigidbodyConstraints::FreezeRotationY) &&
-      !hasFlag(c, RigidbodyConstraints::FreezeRotationZ))
-    return w;
+  if (!hasAnyRotationFreeze(c)) return w;
   Vec3 local = q.inverse() * w;
   if (hasFlag(c, RigidbodyConstraints::FreezeRotationX)) local.x = 0;
   if (hasFlag(c, RigidbodyConstraints::FreezeRotationY)) local.y = 0;
@@ -291,7 +294,15 @@ void WorldState::buildBody(BodyEntry& b) {
               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   body.setCollisionFlags(flags);
-  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Bullet's implicit gyroscopic step reads a frozen axis as zero inertia: its Newton solve goes
+  // near-singular and kicks that axis by up to tens of rad/s a step. With an axis locked the term
+  // has no effect on the free axes anyway (its only component is about the locked one).
+  int bodyFlags = body.getFlags() | BT_DISABLE_WORLD_GRAVITY;
+  if (hasAnyRotationFreeze(rb.constraints_))
+    bodyFlags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  else
+    bodyFlags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  body.setFlags(bodyFlags);
   body.setGravity(btVector3(0, 0, 0));
   body.setActivationState(DISABLE_DEACTIVATION);
   body.setDamping(0, 0);
@@ -301,14 +312,21 @@ void WorldState::buildBody(BodyEntry& b) {
   body.setLinearFactor(btVector3(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                  hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
                                  hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+  // Bullet's own swept-sphere CCD skips compound shapes (every body here), and would sweep
+  // from the centre of mass, which a moved centre puts outside the colliders: sweepFastBodies
+  // casts the shapes themselves instead.
+  body.setCcdMotionThreshold(0);
+  b.sweepThreshold = 0;
+  b.reach = 0;
   if (n) {
-    // Fast bodies sweep a sphere so they do not pass through thin ground in one step.
     btVector3 lo, hi;
     b.compound->getAabb(btTransform::getIdentity(), lo, hi);
     btVector3 half = (hi - lo) * 0.5f;
-    float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
-    body.setCcdMotionThreshold(smallest * 0.5f);
-    body.setCcdSweptSphereRadius(smallest * 0.5f);
+    b.sweepThreshold = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f) * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+      btVector3 corner(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+      b.reach = std::max(b.reach, static_cast<float>(corner.length()));
+    }
   }
   placeBody(b);
   if (b.fresh) {
@@ -386,6 +404,7 @@ void WorldState::beforeStep(float dt) {
     btRigidBody& body = *b.body;
     Rigidbody& rb = *b.rb;
     b.preStepVelocity = toVec(body.getLinearVelocity());
+    b.preStepPose = body.getWorldTransform();
     if (rb.isKinematic()) continue;
     body.setGravity(rb.useGravity ? g : btVector3(0, 0, 0));
     body.setLinearVelocity(body.getLinearVelocity() *
@@ -451,6 +470,86 @@ void WorldState::runWheels(float dt) {
   std::vector<Handle<WheelCollider>> list(wheels.begin(), wheels.end());
   for (auto& h : list)
     if (WheelCollider* w = h.get(); w && w->isActiveAndEnabled()) w->simulate(owner, dt);
+}
+
+namespace {
+// The nearest surface a shape moving from `from` to `to` runs into, among static and kinematic
+// objects it may collide with; surfaces it slides along or leaves are ignored.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  const WorldState& state;
+  const btCollisionObject* me;
+  btVector3 motion;
+  btScalar approach;  // least motion into a surface that counts
+
+  SweepCallback(const WorldState& s, const btCollisionObject* m, const btTransform& from,
+                const btTransform& to, btScalar minApproach)
+      : ClosestConvexResultCallback(from.getOrigin(), to.getOrigin()),
+        state(s),
+        me(m),
+        motion(to.getOrigin() - from.getOrigin()),
+        approach(minApproach) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == me || !other->hasContactResponse()) return false;
+    if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject()) return false;
+    return state.pairAllowed(me, other);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(motion) > -approach) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+}  // namespace
+
+void WorldState::sweepFastBodies() {
+  for (auto& bp : bodies) {
+    BodyEntry& b = *bp;
+    if (!b.body || !b.inWorld || !b.compound || b.rb->isKinematic() || b.sweepThreshold <= 0)
+      continue;
+    btRigidBody& body = *b.body;
+    const btTransform from = b.preStepPose, to = body.getWorldTransform();
+    btQuaternion q0 = from.getRotation(), q1 = to.getRotation();
+    float turn = q0.angleShortestPath(q1);
+    float moved = (to.getOrigin() - from.getOrigin()).length() + turn * b.reach;
+    // Slower bodies cannot cross more than a quarter of their thinnest side: the discrete
+    // contacts hold them.
+    if (moved <= b.sweepThreshold) continue;
+    btScalar first = 1;
+    btVector3 normal(0, 0, 0);
+    const btCollisionObject* hit = nullptr;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+      const btCollisionShape* shape = b.compound->getChildShape(i);
+      if (!shape->isConvex()) continue;
+      const btTransform& local = b.compound->getChildTransform(i);
+      btTransform a = from * local, c = to * local;
+      SweepCallback cb(*this, &body, a, c, b.sweepThreshold * 0.5f);
+      world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
+      if (cb.hasHit() && cb.m_closestHitFraction < first) {
+        first = cb.m_closestHitFraction;
+        normal = cb.m_hitNormalWorld;
+        hit = cb.m_hitCollisionObject;
+      }
+    }
+    if (!hit) continue;
+    // Stop a hair short of the surface, where the next step's contacts take over.
+    float length = (to.getOrigin() - from.getOrigin()).length();
+    float back = length > 0 ? 0.002f / length : 0.0f;
+    float t = std::clamp(static_cast<float>(first) - back, 0.0f, 1.0f);
+    btTransform at(q0.slerp(q1, t), from.getOrigin().lerp(to.getOrigin(), t));
+    body.setCenterOfMassTransform(at);
+    // The impact itself: the approach speed is lost, or reversed by the pair's bounciness.
+    btVector3 v = body.getLinearVelocity();
+    btScalar into = v.dot(normal);
+    if (into < 0) {
+      btScalar e = body.getRestitution() * hit->getRestitution();
+      v -= normal * (into * (1 + e));
+      body.setLinearVelocity(v);
+    }
+    world.updateSingleAabb(&body);
+  }
 }
 
 void WorldState::afterStep() {

@@ -77,6 +77,11 @@ struct BodyEntry {
   std::optional<Quat> targetRotation;
   int wheelCount = 0;
   bool movedToTarget = false;
+  // Continuous collision: the centre-of-mass pose before the step, the motion per step above
+  // which the body is swept, and how far its shapes reach from the centre of mass.
+  btTransform preStepPose = btTransform::getIdentity();
+  float sweepThreshold = 0;
+  float reach = 0;
 
   // The simulated body of a component, null until it is built.
   static btRigidBody* of(const Rigidbody& rb) {
@@ -115,6 +120,8 @@ struct WorldState {
   void sync();
   void beforeStep(float dt);
   void runWheels(float dt);
+  // Sends fast bodies back to where their shapes first meet static or kinematic geometry.
+  void sweepFastBodies();
   void afterStep();
 
   ColliderEntry* entryOf(const Collider& c) const;
