@@ -22,34 +22,29 @@ TEST_F(BikeOnGround, FullThrottleRunsUpTheGearsToASteadyTopSpeed) {
   EXPECT_LT(bike->speed, bike->bikeSetting.LimitForwardSpeed);
   EXPECT_GT(bike->speed, 120);
   EXPECT_NEAR(bike->speed, settled, 0.02f * settled) << "steady";
-  EXPECT_NEAR(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0),
-              0, 1.0f);
+  EXPECT_NEAR(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0), 0, 1.0f);
 }
 
 TEST_F(BikeOnGround, FullSteerAtEightyCirclesWithoutFlippingOrTakingOff) {
   ride(0.5f);
   bike->accel = 1;
-  while (bike->speed < 80 && engine.time().time() < 30)
-    engine.frame();
+  while (bike->speed < 80 && engine.time().time() < 30) engine.frame();
   ASSERT_GE(bike->speed, 80);
   bike->steer = 1;
   float turned = 0, lastHeading = bike->transform().eulerAngles().y;
   int airborne = 0, frames = 0;
   Vec3 minP = bike->transform().position(), maxP = minP;
   for (; frames < 60 * 20; ++frames) {
-    bike->accel = bike->speed < 80 ? 1.0f : 0.0f; // hold about 80
+    bike->accel = bike->speed < 80 ? 1.0f : 0.0f;  // hold about 80
     engine.frame();
     float h = bike->transform().eulerAngles().y;
     turned += platform::mathf::deltaAngle(lastHeading, h);
     lastHeading = h;
-    if (!bike->grounded)
-      ++airborne;
+    if (!bike->grounded) ++airborne;
     Vec3 p = bike->transform().position();
     minP = {std::min(minP.x, p.x), 0, std::min(minP.z, p.z)};
     maxP = {std::max(maxP.x, p.x), 0, std::max(maxP.z, p.z)};
-    ASSERT_LT(std::fabs(platform::mathf::deltaAngle(
-                  bike->transform().eulerAngles().z, 0)),
-              30)
+    ASSERT_LT(std::fabs(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0)), 30)
         << "flipped at frame " << frames;
   }
   EXPECT_GT(turned, 360) << "a full circle to the right";
@@ -62,7 +57,7 @@ TEST_F(BikeOnGround, FullSteerAtEightyCirclesWithoutFlippingOrTakingOff) {
 
 // The bike on the test track, from its pole slot.
 class BikeOnTestTrack : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     content::registerAll();
     auto scene = std::filesystem::temp_directory_path() /
@@ -76,13 +71,11 @@ protected:
     std::filesystem::remove(scene);
     bike = engine.world().findObjectOfType<BikeControl>();
     body = bike->gameObject().getComponent<platform::Rigidbody>();
-    track = content::trackGeometry(KESTROVA_SOURCE_DIR "/content",
-                                   "tracks/testtrack.json", false);
+    track = content::trackGeometry(KESTROVA_SOURCE_DIR "/content", "tracks/testtrack.json", false);
   }
   void placeAt(float distance, float speed) {
     content::Pose p = track->poseAt(distance);
-    bike->transform().setPositionAndRotation(p.position + p.up * 0.75f,
-                                             p.rotation());
+    bike->transform().setPositionAndRotation(p.position + p.up * 0.75f, p.rotation());
     body->setVelocity(p.forward * (speed / 2.7f));
   }
   // How far the bike is off the road's centre line, across it.
@@ -95,8 +88,8 @@ protected:
   }
 
   platform::Engine engine;
-  BikeControl *bike = nullptr;
-  platform::Rigidbody *body = nullptr;
+  BikeControl* bike = nullptr;
+  platform::Rigidbody* body = nullptr;
   std::shared_ptr<const content::TrackGeometry> track;
 };
 
@@ -112,9 +105,8 @@ TEST_F(BikeOnTestTrack, TheJumpLandsAndTheBikeRecoversUpright) {
   }
   EXPECT_TRUE(leftGround) << "the ramp throws the bike";
   EXPECT_TRUE(bike->grounded);
-  EXPECT_NEAR(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0),
-              0, 5.0f);
+  EXPECT_NEAR(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0), 0, 5.0f);
   EXPECT_LT(offCentre(), track->plan.roadWidth) << "landed on the track";
 }
 
-} // namespace
+}  // namespace
