@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/light.h"
@@ -380,8 +381,13 @@ void BikeControl::wheelPass(size_t i, float throttle, float dt, float& rpmSum, i
 
   // A fallen rider's bike rolls on the visual wheels' own colliders.
   c->setEnabled(!crash);
-  if (platform::GameObject* visual = w.wheel.get())
-    if (auto* own = visual->getComponent<platform::Collider>()) own->setEnabled(crash);
+  if (visualColliders_.size() != wheels.size()) {
+    visualColliders_.assign(wheels.size(), {});
+    for (size_t k = 0; k < wheels.size(); ++k)
+      if (platform::GameObject* visual = wheels[k].wheel.get())
+        visualColliders_[k] = visual->getComponent<platform::Collider>();
+  }
+  if (platform::Collider* own = visualColliders_[i].get()) own->setEnabled(crash);
 
   if (!brake && throttle >= 0) {
     c->brakeTorque = throttle == 0 ? 3000.0f : 0.0f;

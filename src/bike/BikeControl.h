@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 
 namespace platform {
+class Collider;
 class Rigidbody;
 struct WheelHit;
 }  // namespace platform
@@ -104,4 +105,6 @@ class BikeControl : public platform::Component {
   void surfaceEffectsOff(size_t) {}
   void engineSound() {}
   void CollisionParticles(platform::Vec3) {}
+
+  std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
 };

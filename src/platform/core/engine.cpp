@@ -27,6 +27,7 @@ Engine::~Engine() {
   world_.clear();
   scheduler_.clear();
   modules_.clear();
+  ++modulesVersion_;
   g_current = previous_;
 }
 
@@ -76,6 +77,15 @@ void Engine::runFrames(int count, float realDt) {
 
 SettingsStore& settings() {
   return Engine::current().store();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+size_t Engine::nextModuleSlot() {
+  static size_t next = 0;
+  return next++;
 }
 
 }  // namespace platform

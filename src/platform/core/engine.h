@@ -58,16 +58,27 @@ class Engine {
   SettingsStore& store() { return *store_; }
   const std::filesystem::path& dataDir() const { return options_.dataDir; }
 
+  // Components ask for their services every step: the answer is cached per module type.
   template <class M>
   M* module() const {
+    const size_t id = moduleSlot<M>();
+    if (id < moduleCache_.size() && moduleCache_[id].version == modulesVersion_)
+      return static_cast<M*>(moduleCache_[id].module);
+    M* found = nullptr;
     for (const auto& m : modules_)
-      if (auto* t = dynamic_cast<M*>(m.get())) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<M*>(m.get())) {
+        found = t;
+        break;
+      }
+    if (moduleCache_.size() <= id) moduleCache_.resize(id + 1);
+    moduleCache_[id] = {found, modulesVersion_};
+    return found;
   }
   template <class M>
   M& addModule(std::unique_ptr<M> module) {
     M& ref = *module;
     modules_.push_back(std::move(module));
+    ++modulesVersion_;
     return ref;
   }
 
@@ -86,6 +97,18 @@ class Engine {
   Random random_;
   std::unique_ptr<SettingsStore> store_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
+  struct CachedModule {
+    EngineModule* module = nullptr;
+    uint64_t version = 0;
+  };
+  mutable std::vector<CachedModule> moduleCache_;
+  uint64_t modulesVersion_ = 1;
+  static size_t nextModuleSlot();
+  template <class M>
+  static size_t moduleSlot() {
+    static const size_t slot = nextModuleSlot();
+    return slot;
+  }
   Engine* previous_ = nullptr;
   bool quitRequested_ = false;
 };
