@@ -206,8 +206,10 @@ void registerTrackGenerators() {
       GameObject& content = w.createObject("Level" + n, &tracks);
       content.setActive(false);
       buildTrackObjects(w, content, *track);
-      // Riders take the front of the grid; the player starts behind them.
-      const Pose& player = track->grid[static_cast<size_t>(riders)];
+      // Riders take the front of the grid; the player starts behind them, on the middle of the
+      // road: the riders' two columns stand still until they race, and a start in one of them
+      // rides straight into the bike ahead.
+      const Pose player = track->poseAt(track->grid[static_cast<size_t>(riders)].distance);
       place(w.createObject("Start" + n, &starts), player.position + player.up * 0.75f,
             player.rotation());
       GameObject& grid = w.createObject("Level" + n, &aiStarts);

@@ -1,5 +1,4 @@
-// Physical sanity rides: what a player would notice if the bike's model were
-// wrong.
+// Physical sanity rides: what a player would notice if the bike's model were wrong.
 
 #include <cmath>
 
@@ -7,10 +6,15 @@
 #include "content/register_content.h"
 #include "content/track/track_geometry.h"
 #include "content/track_scene.h"
+#include "platform/core/random.h"
 
 using platform::Vec3;
 
 namespace {
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 TEST_F(BikeOnGround, FullThrottleRunsUpTheGearsToASteadyTopSpeed) {
   ride(0.5f);
@@ -107,6 +111,32 @@ TEST_F(BikeOnTestTrack, TheJumpLandsAndTheBikeRecoversUpright) {
   EXPECT_TRUE(bike->grounded);
   EXPECT_NEAR(platform::mathf::deltaAngle(bike->transform().eulerAngles().z, 0), 0, 5.0f);
   EXPECT_LT(offCentre(), track->plan.roadWidth) << "landed on the track";
+}
+
+TEST_F(BikeOnTestTrack, TenMinutesOfRandomInputsStayFiniteAndOnTheTrack) {
+  placeAt(0, 0);
+  platform::Random rng(20261222);
+  float held = 0;
+  float maxOff = 0;
+  for (int frame = 0; frame < 60 * 600; ++frame) {
+    if (held <= 0) {
+      bike->accel = rng.range(-1.0f, 1.0f);
+      bike->steer = rng.range(-1.0f, 1.0f);
+      bike->brake = rng.range(0, 10) == 0;
+      bike->shift = rng.range(0, 5) == 0;
+      held = rng.range(0.2f, 2.0f);
+    }
+    held -= 1.0f / 60;
+    engine.frame();
+    Vec3 p = bike->transform().position();
+    ASSERT_TRUE(finite(p) && finite(body->velocity()) && std::isfinite(bike->motorRPM))
+        << "frame " << frame;
+    ASSERT_GT(p.y, -60) << "fell through the world at frame " << frame << " at " << p.x << ", "
+                        << p.z << ", " << offCentre() << " m off the centre line, lap distance "
+                        << track->distanceOf(p);
+    maxOff = std::max(maxOff, offCentre());
+  }
+  EXPECT_LT(maxOff, track->plan.roadWidth / 2 + 4) << "the barriers keep it on the track";
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ BuiltShape buildShape(const ColliderShape& desc, Vec3 scale, bool concaveAllowed
       Vec3 half = platform::scale(absScale(desc.size), s) * 0.5f;
       half = {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent),
               std::max(half.z, kMinExtent)};
-      out.shape = std::make_unique<btBoxShape>(toBt(half));
+      auto box = std::make_unique<btBoxShape>(toBt(half));
+      // Faces and edges for the face clipping against triangle meshes (see WorldState).
+      box->initializePolyhedralFeatures();
+      out.shape = std::move(box);
       out.volume = 8 * half.x * half.y * half.z;
       break;
     }

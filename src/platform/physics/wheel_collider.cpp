@@ -14,6 +14,18 @@ namespace {
 // stays finite and smooth at standstill.
 constexpr float kSlipReferenceSpeed = 1.0f;
 constexpr float kMinInertia = 1e-4f;
+// Ground is a surface within 60 degrees of the suspension axis and, under gravity, of the sky.
+// The road tilts at most ~10 degrees (banking, grade, ramps) and riding pitches the bike up to
+// ~30 degrees against it; past 60 a tyre cannot hold on anyway. Steeper hits are walls and the
+// sides of other bikes: as ground they drive the bike up the barrier, and the compression speed,
+// seen along the axis, grows as 1/cos into a kick of tens of kN.
+constexpr float kMinGroundCos = 0.5f;
+
+bool isGround(Vec3 normal, Vec3 up, Vec3 gravity) {
+  if (dot(up, normal) < kMinGroundCos) return false;
+  const float g = gravity.magnitude();
+  return g <= 0 || dot(normal, gravity) <= -kMinGroundCos * g;
+}
 }  // namespace
 
 void WheelCollider::reflect(TypeBuilder<WheelCollider>& t) {
@@ -66,7 +78,8 @@ void WheelCollider::simulate(PhysicsWorld& world, float dt) {
   uint32_t mask = world.layers().collisionMask(gameObject().layer());
   if (body && !body->isKinematic() &&
       world.raycastIgnoring(body, t.transformPoint(center), -up, ray, length, mask,
-                            TriggerPolicy::Ignore)) {
+                            TriggerPolicy::Ignore) &&
+      isGround(ray.normal, up, world.gravity())) {
     grounded_ = true;
     const Vec3 n = ray.normal;
     const Vec3 p = ray.point;
@@ -78,7 +91,7 @@ void WheelCollider::simulate(PhysicsWorld& world, float dt) {
     // The rate the ray's length shrinks: motion along the ground normal, seen along the
     // suspension axis (speed along a tilted axis is not compression on flat ground).
     const float compression = length - ray.distance;
-    const float compressionSpeed = -dot(v, n) / std::max(dot(up, n), 0.1f);
+    const float compressionSpeed = -dot(v, n) / dot(up, n);
     const Vec3 g = world.gravity();
     const float gravityAlongAxis = std::max(dot(up, -g.normalized()), 0.0f) * g.magnitude();
     const JointSpring& s = suspensionSpring;

@@ -60,6 +60,9 @@ WorldState::WorldState(PhysicsWorld& o) : owner(o) {
   world.setGravity(btVector3(0, 0, 0));
   // Static objects are refreshed only when their transform changes.
   world.setForceUpdateAllAabbs(false);
+  // A box on a large triangle otherwise gets one GJK point per step, rocks on it and sinks
+  // through under load; clipping the box's face against the triangle gives the full patch.
+  world.getDispatchInfo().m_enableSatConvex = true;
 }
 
 WorldState::~WorldState() {

@@ -198,5 +198,37 @@ TEST_F(Wheels, AirborneWheelReportsNoGround) {
   EXPECT_FALSE(front_->getGroundHit(hit));
 }
 
+// A surface under the front wheel, tilted against the wheel's axis; the bike itself tilted too.
+struct GroundCase {
+  float bikePitch;    // degrees; 90 stands the bike on its tail
+  float surfaceTilt;  // degrees between the surface's normal and the wheel's axis
+  bool ground;
+};
+
+class WheelGround : public Wheels, public ::testing::WithParamInterface<GroundCase> {};
+
+TEST_P(WheelGround, OnlySurfacesFacingTheAxisAndTheSkyAreGround) {
+  const GroundCase c = GetParam();
+  Quat pose = Quat::euler(c.bikePitch, 0, 0);
+  bike_->transform().setPositionAndRotation({0, 10, 0}, pose);
+  const Vec3 up = front_->transform().up();
+  GameObject& slab = staticBox("Slab", front_->transform().position() - up * 0.45f, {2, 0.2f, 1});
+  slab.transform().setRotation(pose * Quat::euler(c.surfaceTilt, 0, 0));
+  steps(1);
+  WheelHit hit;
+  EXPECT_EQ(front_->isGrounded(), c.ground);
+  EXPECT_EQ(front_->getGroundHit(hit), c.ground);
+  if (c.ground) {
+    EXPECT_LT(hit.force, 250 * 9.81f * 4);  // no kick from a tilted hit
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilts, WheelGround,
+                         ::testing::Values(GroundCase{0, 0, true}, GroundCase{0, 20, true},
+                                           GroundCase{30, 0, true}, GroundCase{0, 70, false},
+                                           GroundCase{0, -70, false},
+                                           // on its tail against a barrier's inner face
+                                           GroundCase{-85, 0, false}, GroundCase{85, 0, false}));
+
 }  // namespace
 }  // namespace physics_test
