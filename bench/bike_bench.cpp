@@ -56,8 +56,9 @@ void BM_BikesOnTestTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_BikesOnTestTrack)->Unit(benchmark::kMillisecond);
 
-// Bare Bullet: the same eight 220 kg box bodies, the track's road, barriers and ground as static
-// triangle meshes, and two ray queries per bike per step turned into spring forces.
+// Bare Bullet: the same eight 220 kg box bodies with the same contact model, the track's road,
+// barriers and ground as static triangle meshes, and two ray queries per bike per step turned
+// into spring forces.
 struct BareWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -93,7 +94,10 @@ void BM_BareBulletFloor(benchmark::State& state) {
   for (const platform::Mesh* m :
        {&track->road, &track->leftBarrier, &track->rightBarrier, &track->ground})
     w.addMesh(*m);
+  // The same contact model the game's world uses: boxes clip their faces against triangles.
+  w.world.getDispatchInfo().m_enableSatConvex = true;
   auto box = std::make_unique<btBoxShape>(btVector3(0.225f, 0.3f, 0.85f));
+  box->initializePolyhedralFeatures();
   btVector3 inertia;
   box->calculateLocalInertia(220, inertia);
   for (int i = 0; i < kBikes; ++i) {

@@ -83,9 +83,14 @@ ColliderEntry* WorldState::entryOf(const Collider& c) const {
 }
 
 BodyEntry* WorldState::bodyFor(const Collider& c) const {
+  // Runs for every wheel every step: compare type tables instead of casting and collecting.
+  const TypeInfo& body = Rigidbody::staticType();
   for (const Transform* t = &c.transform(); t; t = t->parent())
-    for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
-      if (rb->entry_ && rb->world_ == &owner) return rb->entry_;
+    for (const auto& comp : t->gameObject().components())
+      if (&comp->type() == &body) {
+        auto* rb = static_cast<Rigidbody*>(comp.get());
+        if (rb->entry_ && rb->world_ == &owner) return rb->entry_;
+      }
   return nullptr;
 }
 
