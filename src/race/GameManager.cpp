@@ -14,6 +14,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "shared/LevelGroups.h"
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
 #include "standings/PositionManager.h"
@@ -158,10 +159,7 @@ void GameManager::reflect(platform::TypeBuilder<GameManager>& t) {
 }
 
 platform::GameObject* GameManager::levelChild(const ObjectRef& group) const {
-  platform::GameObject* g = group.get();
-  int i = lvlnumber - 1;
-  if (!g || i < 0 || static_cast<size_t>(i) >= g->transform().childCount()) return nullptr;
-  return &g->transform().child(static_cast<size_t>(i)).gameObject();
+  return ::levelChild(group, lvlnumber);
 }
 
 BikeControl* GameManager::playerBikeControl() const {

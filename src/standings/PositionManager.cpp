@@ -8,6 +8,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/text.h"
 #include "race/GameManager.h"
+#include "shared/LevelGroups.h"
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
 #include "shared/WaypointContainer.h"
@@ -158,14 +159,12 @@ void PositionManager::finish() {
       body->setConstraints(platform::RigidbodyConstraints::FreezePositionX |
                            platform::RigidbodyConstraints::FreezePositionZ |
                            platform::RigidbodyConstraints::FreezeRotation);
-    platform::GameObject* slots = gm ? gm->AibikeFinishposs.get() : nullptr;
-    int L = GameManager::lvlnumber;
-    if (slots && L >= 1 && static_cast<size_t>(L) <= slots->transform().childCount()) {
-      auto& level = slots->transform().child(static_cast<size_t>(L - 1));
-      if (fbcounter >= 0 && static_cast<size_t>(fbcounter) < level.childCount()) {
-        auto& slot = level.child(static_cast<size_t>(fbcounter));
-        transform().setPositionAndRotation(slot.position(), slot.rotation());
-      }
+    platform::GameObject* level =
+        gm ? levelChild(gm->AibikeFinishposs, GameManager::lvlnumber) : nullptr;
+    if (level && fbcounter >= 0 &&
+        static_cast<size_t>(fbcounter) < level->transform().childCount()) {
+      auto& slot = level->transform().child(static_cast<size_t>(fbcounter));
+      transform().setPositionAndRotation(slot.position(), slot.rotation());
     }
     ++fbcounter;
   } else if (compareTag(tags::Player)) {

@@ -3,6 +3,7 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/text.h"
 #include "race/GameManager.h"
+#include "shared/LevelGroups.h"
 #include "standings/PositionManager.h"
 
 platform::Handle<Positiondisplay> Positiondisplay::instance;
@@ -36,11 +37,8 @@ void Positiondisplay::onStarted() {
 void Positiondisplay::activatedisplayimage() {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
-  platform::GameObject* groups = gm->Aibikepositions.get();
-  int L = GameManager::lvlnumber;
-  size_t riders = 0;
-  if (groups && L >= 1 && static_cast<size_t>(L) <= groups->transform().childCount())
-    riders = groups->transform().child(static_cast<size_t>(L - 1)).childCount();
+  platform::GameObject* grid = levelChild(gm->Aibikepositions, GameManager::lvlnumber);
+  size_t riders = grid ? grid->transform().childCount() : 0;
   for (size_t i = 0; i <= riders && i < positionimagearray.size(); ++i)
     if (platform::GameObject* row = positionimagearray[i].get()) row->setActive(true);
 }
