@@ -292,14 +292,11 @@ void BikeCamera::PoliceLightSwitch() {
   platform::GameObject* bike = target.get();
   if (!bike) return;
   // Matched by type name: the lights belong to the bike's effects, not to the camera.
-  for (const auto& c : bike->components()) {
-    if (c->type().name() != "PoliceLights") continue;
-    const platform::FieldInfo* active = c->type().field("activeLight");
-    if (!active) return;
-    PLValue = PLValue + 1 > 1 ? 0 : PLValue + 1;
-    active->set(*c, PLValue == 1);
-    return;
-  }
+  platform::Component* lights = bike->getComponentNamed("PoliceLights");
+  const platform::FieldInfo* active = lights ? lights->type().field("activeLight") : nullptr;
+  if (!active) return;
+  PLValue = PLValue + 1 > 1 ? 0 : PLValue + 1;
+  active->set(*lights, PLValue == 1);
 }
 
 void BikeCamera::Restart() {

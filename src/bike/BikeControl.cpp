@@ -134,8 +134,7 @@ float angleBand(float roll) {
 bool BikeControl::hasAIController() const {
   // Computer riders carry their driver component; look it up by name so the bike needs no
   // knowledge of the riders' code.
-  const platform::TypeInfo* ai = platform::TypeRegistry::instance().find("BikeAIController");
-  return ai && gameObject().getComponent(*ai) != nullptr;
+  return gameObject().getComponentNamed("BikeAIController") != nullptr;
 }
 
 void BikeControl::playSound(const platform::Handle<platform::AudioSource>& source) {

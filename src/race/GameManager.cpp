@@ -416,13 +416,11 @@ void GameManager::AssignAipositions() {
 void GameManager::EnableAicontrol() {
   if (platform::GameObject* bike = PlayerBike.get())
     if (auto* pm = bike->getComponent<PositionManager>()) pm->setEnabled(true);
-  // The riders' driver is looked up by name: it belongs to the riders' own code.
-  const platform::TypeInfo* driver = platform::TypeRegistry::instance().find("BikeAIController");
   for (int i = 0; i < aiCount() && static_cast<size_t>(i) < Aibikes.size(); ++i) {
     platform::GameObject* bike = Aibikes[static_cast<size_t>(i)].get();
     if (!bike) continue;
-    if (driver)
-      if (platform::Component* c = bike->getComponent(*driver)) c->setEnabled(true);
+    // The riders' driver is looked up by name: it belongs to the riders' own code.
+    if (platform::Component* c = bike->getComponentNamed("BikeAIController")) c->setEnabled(true);
     if (auto* pm = bike->getComponent<PositionManager>()) pm->setEnabled(true);
   }
 }

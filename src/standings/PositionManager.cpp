@@ -152,8 +152,7 @@ void PositionManager::finish() {
   if (compareTag(tags::Ai)) {
     // The riders' driver and pace belong to their own code: switched off by type name.
     for (const char* type : {"BikeAIController", "SpeedAjustment"})
-      if (const platform::TypeInfo* info = platform::TypeRegistry::instance().find(type))
-        if (platform::Component* c = gameObject().getComponent(*info)) c->setEnabled(false);
+      if (platform::Component* c = gameObject().getComponentNamed(type)) c->setEnabled(false);
     if (auto* bike = gameObject().getComponent<BikeControl>()) bike->setEnabled(false);
     if (auto* body = gameObject().getComponent<platform::Rigidbody>())
       body->setConstraints(platform::RigidbodyConstraints::FreezePositionX |

@@ -40,4 +40,10 @@ Component* GameObject::getComponent(const TypeInfo& type) const {
   return nullptr;
 }
 
+Component* GameObject::getComponentNamed(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->type().name() == typeName && !c->destroying_) return c.get();
+  return nullptr;
+}
+
 }  // namespace platform

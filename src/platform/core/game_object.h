@@ -55,6 +55,8 @@ class GameObject final : public Object {
     return nullptr;
   }
   Component* getComponent(const TypeInfo& type) const;
+  // By registered type name: for code that must not depend on the other component's class.
+  Component* getComponentNamed(std::string_view typeName) const;
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;

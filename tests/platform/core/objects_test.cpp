@@ -180,6 +180,8 @@ TEST(Reflection, FieldsAndOperationsByName) {
   EXPECT_TRUE(p.flag);
   EXPECT_NE(t.op("AddHits")->call(p, Value("x")), "");
   EXPECT_EQ(t.op("nope"), nullptr);
+  EXPECT_EQ(o.getComponentNamed("Probe"), &p);
+  EXPECT_EQ(o.getComponentNamed("BikeAIController"), nullptr);
 }
 
 TEST(RandomSource, RangesAndSeeds) {
