@@ -3,6 +3,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -51,6 +52,7 @@ void registerPlatformTypes() {
   r.add<AudioListener>();
   r.add<Light>();
   r.add<ParticleEffect>();
+  r.add<NavMeshAgent>();
 }
 
 }  // namespace platform

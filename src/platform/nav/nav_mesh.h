@@ -1,0 +1,85 @@
+#pragma once
+// The engine's walkable surface: a tiled Detour navmesh built from world-space road triangles,
+// with path and nearest-point queries. Builds are cached in memory by a hash of their input, so
+// reloading a level does not rebuild it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+
+class dtNavMeshQuery;
+
+namespace platform {
+
+struct Mesh;
+class Transform;
+
+struct NavBuildSettings {
+  float agentRadius = 0.6f;
+  float agentHeight = 1.8f;
+  float maxClimb = 0.5f;
+  float maxSlopeDegrees = 35.0f;
+  float cellSize = 0.5f;
+  float cellHeight = 0.2f;
+  // Tile edge in cells; a long track is split so no tile overflows Detour's polygon budget.
+  int tileCells = 128;
+};
+
+class NavMesh : public EngineModule {
+ public:
+  // The engine's navmesh, added to it if missing.
+  static NavMesh& of(Engine& engine);
+
+  NavMesh();
+  ~NavMesh() override;
+
+  // `poses` is empty (meshes already in world space) or one transform per mesh.
+  bool build(const std::vector<const Mesh*>& walkable, const std::vector<const Transform*>& poses,
+             const NavBuildSettings& settings = {});
+  bool build(const std::vector<const Mesh*>& worldSpace, const NavBuildSettings& settings = {}) {
+    return build(worldSpace, {}, settings);
+  }
+  static std::string geometryHash(const std::vector<const Mesh*>& walkable,
+                                  const std::vector<const Transform*>& poses,
+                                  const NavBuildSettings& settings);
+
+  bool ready() const;
+  double lastBuildMs() const { return lastBuildMs_; }
+  bool lastBuildCached() const { return lastBuildCached_; }
+  const std::string& currentHash() const { return currentHash_; }
+  int polygonCount() const;
+  int tileCount() const;
+  const NavBuildSettings& settings() const { return settings_; }
+  // Bumped whenever the surface changes, so agents know to re-plan.
+  uint64_t version() const { return version_; }
+  void clearCache();
+
+  // Corners from the start (snapped to the mesh) to the end; false when either end is off the
+  // mesh or the end cannot be reached.
+  bool findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+  // The closest surface point within a few metres of `p`.
+  bool nearestPoint(Vec3 p, Vec3& out) const;
+  // Within `tolerance` of the surface sideways; `p` may sit up to one agent height above or
+  // below it (an object's pivot is rarely on the ground).
+  bool onMesh(Vec3 p, float tolerance) const;
+
+ private:
+  struct Built;
+  struct Cache;
+  void activate(std::shared_ptr<Built> built);
+
+  std::shared_ptr<Built> current_;
+  std::unique_ptr<Cache> cache_;
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
+  NavBuildSettings settings_;
+  std::string currentHash_;
+  double lastBuildMs_ = 0;
+  bool lastBuildCached_ = false;
+  uint64_t version_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// Plans a path over the engine's NavMesh for the object it sits on and says which way to go. It
+// never moves the object: whatever drives it (a bike's physics) reads desiredVelocity(), and
+// each frame the agent picks up the object's position, re-planning when the destination or the
+// surface changes or the object strays from its path.
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+class NavMesh;
+
+class NavMeshAgent : public Component {
+  KESTROVA_COMPONENT(NavMeshAgent)
+ public:
+  static void reflect(TypeBuilder<NavMeshAgent>& t);
+
+  float speed = 3.5f;
+  float angularSpeed = 120.0f;  // degrees per second, for whoever steers
+  float acceleration = 8.0f;
+  float radius = 0.6f;
+  float height = 1.8f;
+  int avoidancePriority = 50;  // lower is more important
+  float stoppingDistance = 0.0f;
+
+  Vec3 destination() const { return destination_; }
+  void setDestination(Vec3 d);
+  void resetPath();
+
+  // Towards the next corner at `speed`; zero once within stoppingDistance or without a path.
+  Vec3 desiredVelocity() const;
+  float remainingDistance() const;
+  bool hasPath() const { return hasPath_; }
+  bool isOnNavMesh() const { return onMesh_; }
+  // Remaining corners, the next one first and the destination (snapped) last.
+  std::vector<Vec3> pathCorners() const;
+  Vec3 nextCorner() const;
+
+  // Syncs with the object now; the frame does this on its own.
+  void update();
+
+  void onShown() override;
+  void onFrame() override;
+
+ private:
+  NavMesh* nav() const;
+  void replan(NavMesh& nav);
+  bool strayed() const;
+
+  Vec3 destination_;
+  bool hasDestination_ = false;
+  bool dirty_ = false;
+  bool hasPath_ = false;
+  bool onMesh_ = false;
+  Vec3 position_;  // on the surface when on the mesh
+  std::vector<Vec3> corners_;
+  size_t next_ = 0;  // index of the corner being approached
+  uint64_t navVersion_ = 0;
+};
+
+}  // namespace platform
