@@ -34,6 +34,14 @@ inline Mesh rect(float x0, float z0, float x1, float z1) {
   return m;
 }
 
+// A corridor along x from (0, 0) that turns up z at x 25..30, to z 30.
+inline Mesh lCorridor() {
+  Mesh m;
+  addRect(m, 0, 0, 30, 5);
+  addRect(m, 25, 0, 30, 30);
+  return m;
+}
+
 // A closed strip between two concentric circles round the origin, like a track loop.
 inline Mesh ring(float inner, float outer, int segments) {
   Mesh m;

@@ -63,10 +63,7 @@ TEST_F(Agent, FollowsItsObjectWithoutMovingIt) {
 }
 
 TEST_F(Agent, TurnsTowardsTheNextCornerOnceOnePasses) {
-  Mesh l;
-  addRect(l, 0, 0, 30, 5);
-  addRect(l, 25, 0, 30, 30);
-  ASSERT_TRUE(build(l));
+  ASSERT_TRUE(build(lCorridor()));
   NavMeshAgent& a = agentAt({2, 0, 2.5f});
   a.setDestination({27.5f, 0, 28});
   engine.frame();
@@ -81,10 +78,7 @@ TEST_F(Agent, TurnsTowardsTheNextCornerOnceOnePasses) {
 }
 
 TEST_F(Agent, KnockedBackAcrossTheCornerItRePlansRoundIt) {
-  Mesh l;
-  addRect(l, 0, 0, 30, 5);
-  addRect(l, 25, 0, 30, 30);
-  ASSERT_TRUE(build(l));
+  ASSERT_TRUE(build(lCorridor()));
   NavMeshAgent& a = agentAt({2, 0, 2.5f});
   a.setDestination({27.5f, 0, 28});
   engine.frame();

@@ -29,10 +29,7 @@ TEST_F(NavMeshBuild, EdgesShrinkByTheAgentRadius) {
 }
 
 TEST_F(NavMeshBuild, LCorridorPathTurnsTheCornerAndStaysOnTheRoad) {
-  Mesh l;
-  addRect(l, 0, 0, 30, 5);    // along x
-  addRect(l, 25, 0, 30, 30);  // then along z
-  ASSERT_TRUE(build(l));
+  ASSERT_TRUE(build(lCorridor()));
   std::vector<Vec3> corners;
   ASSERT_TRUE(nav.findPath({2, 0, 2.5f}, {27.5f, 0, 28}, corners));
   EXPECT_GE(corners.size(), 3u);
