@@ -9,11 +9,17 @@
 #include "menu/PreferanceManager.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/register_types.h"
+#include "race/CameraTargetMovement.h"
+#include "race/GOAnimation.h"
 #include "race/GameManager.h"
+#include "race/Instruction.h"
+#include "race/IntroCameraAnimation.h"
 #include "shared/BrakeZone.h"
 #include "shared/WaypointContainer.h"
+#include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
 #include "standings/Positiondisplay.h"
+#include "standings/SpeedAjustment.h"
 
 namespace game {
 
@@ -33,6 +39,12 @@ void registerAllTypes() {
   r.add<UIHandlerV2>();
   r.add<WaypointContainer>();
   r.add<BrakeZone>();
+  r.add<BikeAIController>();
+  r.add<SpeedAjustment>();
+  r.add<Instruction>();
+  r.add<IntroCameraAnimation>();
+  r.add<GOAnimation>();
+  r.add<CameraTargetMovement>();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "content/track/track_geometry.h"
 #include "content/track/track_validation.h"
 #include "platform/core/engine.h"
+#include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/material_library.h"
@@ -178,6 +179,9 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
                                  materialFor("finish", style), nullptr, false);
   place(board, line.position + line.up * 5.5f, line.rotation());
   board.setActive(false);
+
+  // Last, so a level that is already switched on builds its surface from the finished road.
+  root.addComponent<platform::NavMeshSurface>().walkableTags = {tags::street};
 }
 
 void registerTrackGenerators() {

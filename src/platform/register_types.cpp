@@ -3,7 +3,9 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/timed_binding.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -29,6 +31,7 @@ namespace platform {
 
 void registerPlatformTypes() {
   auto& r = TypeRegistry::instance();
+  r.add<TimedBinding>();
   r.add<Button>();
   r.add<Text>();
   r.add<Image>();
@@ -53,6 +56,7 @@ void registerPlatformTypes() {
   r.add<Light>();
   r.add<ParticleEffect>();
   r.add<NavMeshAgent>();
+  r.add<NavMeshSurface>();
 }
 
 }  // namespace platform

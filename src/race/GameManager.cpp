@@ -17,7 +17,9 @@
 #include "shared/LevelGroups.h"
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
+#include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
+#include "standings/SpeedAjustment.h"
 
 platform::Handle<GameManager> GameManager::instance;
 int GameManager::lvlnumber = 0;
@@ -419,17 +421,32 @@ void GameManager::EnableAicontrol() {
   for (int i = 0; i < aiCount() && static_cast<size_t>(i) < Aibikes.size(); ++i) {
     platform::GameObject* bike = Aibikes[static_cast<size_t>(i)].get();
     if (!bike) continue;
-    // The riders' driver is looked up by name: it belongs to the riders' own code.
-    if (platform::Component* c = bike->getComponentNamed("BikeAIController")) c->setEnabled(true);
+    if (auto* driver = bike->getComponent<BikeAIController>()) driver->setEnabled(true);
     if (auto* pm = bike->getComponent<PositionManager>()) pm->setEnabled(true);
   }
 }
 
-// Speed ranges and types arrive with the riders' pace; race end and lap props with the race
-// rules. Until then these are deliberately empty so set-up and the standings can call them.
 void GameManager::AssignAIbikeSpeedRange() {
+  if (lvlnumber >= 1 && lvlnumber <= 10)
+    for (const ObjectRef& bike : Aibikes)
+      if (auto* pace = bike ? bike->getComponent<SpeedAjustment>() : nullptr) {
+        pace->minimumspeed = 90;
+        pace->maxspeed = 100;
+      }
   BikeAitype();
 }
-void GameManager::BikeAitype() {}
+
+void GameManager::BikeAitype() {
+  const bool fromSecond =
+      lvlnumber == 1 || lvlnumber == 3 || lvlnumber == 7 || lvlnumber == 9 || lvlnumber == 10;
+  const size_t first = fromSecond ? 1 : 0, last = fromSecond ? 6 : 4;
+  // A scene with fewer riders than that only marks the riders it has.
+  for (size_t i = first; i <= last && i < Aibikes.size(); ++i)
+    if (auto* pace = Aibikes[i] ? Aibikes[i]->getComponent<SpeedAjustment>() : nullptr)
+      pace->isaveragetoplayer = true;
+}
+
+// Race end and lap props arrive with the race rules. Until then these are deliberately empty so
+// the standings can call them.
 void GameManager::Gameover_fn() {}
 void GameManager::LapsbasedpropsActivation() {}

@@ -12,7 +12,9 @@
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
 #include "shared/WaypointContainer.h"
+#include "standings/BikeAIController.h"
 #include "standings/Positiondisplay.h"
+#include "standings/SpeedAjustment.h"
 
 int PositionManager::fbcounter = 0;
 
@@ -150,9 +152,8 @@ void PositionManager::Navigation() {
 void PositionManager::finish() {
   GameManager* gm = GameManager::instance.get();
   if (compareTag(tags::Ai)) {
-    // The riders' driver and pace belong to their own code: switched off by type name.
-    for (const char* type : {"BikeAIController", "SpeedAjustment"})
-      if (platform::Component* c = gameObject().getComponentNamed(type)) c->setEnabled(false);
+    if (auto* driver = gameObject().getComponent<BikeAIController>()) driver->setEnabled(false);
+    if (auto* pace = gameObject().getComponent<SpeedAjustment>()) pace->setEnabled(false);
     if (auto* bike = gameObject().getComponent<BikeControl>()) bike->setEnabled(false);
     if (auto* body = gameObject().getComponent<platform::Rigidbody>())
       body->setConstraints(platform::RigidbodyConstraints::FreezePositionX |

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/sim/race.h"
 #include "app/sim/ride.h"
 #include "app/sim/scenario.h"
 #include "platform/core/log.h"
@@ -47,6 +48,23 @@ int main(int argc, char** argv) {
   rideCmd->add_option("--scene", rideScene, "scene file to ride in (default scenes/ride.json)");
   common(rideCmd);
 
+  RaceOptions race;
+  std::string player = "autopilot";
+  bool json = false;
+  CLI::App* raceCmd = app.add_subcommand("race", "run one race of a level and report it");
+  raceCmd->add_option("--level", race.level, "level 1 to 10")->required()->check(CLI::Range(1, 10));
+  raceCmd->add_option("--player", player, "who rides the player's bike")
+      ->check(CLI::IsMember({"autopilot", "idle"}));
+  raceCmd->add_option("--pace", race.pace, "the autopilot's pace, 0 (still) to 1 (flat out)")
+      ->check(CLI::Range(0.0, 1.0));
+  raceCmd
+      ->add_option("--time-limit", race.timeLimit,
+                   "game seconds after the start before the race is called off")
+      ->check(CLI::Range(1.0, 3600.0));
+  raceCmd->add_option("--trace", race.trace, "write every racer's state ten times a second (CSV)");
+  raceCmd->add_flag("--json", json, "print the result as one JSON object (the only format)");
+  common(raceCmd);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -74,6 +92,15 @@ int main(int argc, char** argv) {
       std::cerr << "kestrova-sim: " << e.what() << "\n";
       return 2;
     }
+  }
+  if (*raceCmd) {
+    race.seed = seed;
+    race.contentRoot = options.contentRoot;
+    race.dataDir = dataDir;  // none given: a scratch folder, so runs repeat exactly
+    race.player = player == "idle" ? PlayerMode::Idle : PlayerMode::Autopilot;
+    // Races print only their result; the game's log goes to warnings and errors.
+    if (!quiet) platform::log::setPrintLevel(platform::LogLevel::Warning);
+    return raceCommand(race, std::cout, std::cerr);
   }
   if (*script) {
     try {

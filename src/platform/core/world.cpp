@@ -94,6 +94,19 @@ void World::applyComponentState(Component& c) {
 }
 
 void World::refreshActivation(GameObject& o) {
+  // The whole subtree takes its new state first, so a hook on a parent that is being shown
+  // already sees its children as active (and finds their components).
+  std::vector<Handle<GameObject>> changed;
+  markActivation(o, changed);
+  for (auto& h : changed) {
+    GameObject* g = h.get();
+    if (!g) continue;
+    // Hooks may add components or reparent children: walk by index and by handle.
+    for (size_t i = 0; i < g->components_.size(); ++i) applyComponentState(*g->components_[i]);
+  }
+}
+
+void World::markActivation(GameObject& o, std::vector<Handle<GameObject>>& changed) {
   if (o.lifecycleDeferred_ || o.dead_) return;
   const Transform* parent = o.transform_.parent_;
   bool now = o.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
@@ -101,13 +114,8 @@ void World::refreshActivation(GameObject& o) {
   o.activeInHierarchy_ = now;
   if (!now && scheduler_)
     for (auto& c : o.components_) scheduler_->stopRoutines(*c);
-  // Hooks may add components or reparent children: walk by index and by handle.
-  for (size_t i = 0; i < o.components_.size(); ++i) applyComponentState(*o.components_[i]);
-  std::vector<Handle<GameObject>> children;
-  for (Transform* t : o.transform_.children_) children.emplace_back(&t->gameObject());
-  for (auto& h : children)
-    if (GameObject* child = h.get(); child && child->transform_.parent_ == &o.transform_)
-      refreshActivation(*child);
+  changed.emplace_back(&o);
+  for (Transform* t : o.transform_.children_) markActivation(t->gameObject(), changed);
 }
 
 void World::onParentChanged(GameObject& object) {

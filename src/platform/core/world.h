@@ -82,6 +82,7 @@ class World {
   void attach(GameObject& object, GameObject* parent);
   void registerComponent(GameObject& object, Component& component);
   void refreshActivation(GameObject& object);
+  void markActivation(GameObject& object, std::vector<Handle<GameObject>>& changed);
   void deliverHooks(GameObject& object);
   void applyComponentState(Component& component);
   void destroyNow(GameObject& object);

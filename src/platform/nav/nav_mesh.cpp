@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/core/transform.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/render/mesh.h"
 
 namespace platform {
@@ -243,6 +244,18 @@ NavMesh::NavMesh()
     : cache_(std::make_unique<Cache>()), query_(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery) {}
 
 NavMesh::~NavMesh() = default;
+
+void NavMesh::addAgent(NavMeshAgent& agent) {
+  removeAgent(agent);
+  agents_.emplace_back(&agent);
+}
+
+void NavMesh::removeAgent(const NavMeshAgent& agent) {
+  std::erase_if(agents_, [&](const Handle<NavMeshAgent>& h) {
+    const NavMeshAgent* a = h.get();
+    return !a || a == &agent;
+  });
+}
 
 std::string NavMesh::geometryHash(const std::vector<const Mesh*>& walkable,
                                   const std::vector<const Transform*>& poses,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/handle.h"
 #include "platform/core/math.h"
 
 class dtNavMeshQuery;
@@ -17,6 +18,7 @@ namespace platform {
 
 struct Mesh;
 class Transform;
+class NavMeshAgent;
 
 struct NavBuildSettings {
   float agentRadius = 0.6f;
@@ -67,6 +69,11 @@ class NavMesh : public EngineModule {
   // below it (an object's pivot is rarely on the ground).
   bool onMesh(Vec3 p, float tolerance) const;
 
+  // The agents on the surface now, for their local avoidance of each other.
+  void addAgent(NavMeshAgent& agent);
+  void removeAgent(const NavMeshAgent& agent);
+  const std::vector<Handle<NavMeshAgent>>& agents() const { return agents_; }
+
  private:
   struct Built;
   struct Cache;
@@ -80,6 +87,7 @@ class NavMesh : public EngineModule {
   double lastBuildMs_ = 0;
   bool lastBuildCached_ = false;
   uint64_t version_ = 0;
+  std::vector<Handle<NavMeshAgent>> agents_;
 };
 
 }  // namespace platform

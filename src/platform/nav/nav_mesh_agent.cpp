@@ -34,6 +34,7 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
       .field("height", &NavMeshAgent::height)
       .field("avoidancePriority", &NavMeshAgent::avoidancePriority)
       .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .field("avoidOthers", &NavMeshAgent::avoidOthers)
       .property("destination", &NavMeshAgent::destination, &NavMeshAgent::setDestination)
       .op("resetPath", &NavMeshAgent::resetPath);
 }
@@ -44,6 +45,8 @@ NavMesh* NavMeshAgent::nav() const {
 }
 
 void NavMeshAgent::setDestination(Vec3 d) {
+  // Drivers set the same destination every frame; only a new one is worth a new path.
+  if (hasDestination_ && (d - destination_).sqrMagnitude() < 1e-6f) return;
   destination_ = d;
   hasDestination_ = true;
   dirty_ = true;
@@ -60,7 +63,14 @@ void NavMeshAgent::resetPath() {
 
 void NavMeshAgent::onShown() {
   dirty_ = hasDestination_;
+  hasLast_ = false;
+  if (NavMesh* n = nav()) n->addAgent(*this);
   update();
+}
+
+void NavMeshAgent::onHidden() {
+  if (NavMesh* n = nav()) n->removeAgent(*this);
+  velocity_ = desired_ = Vec3::zero();
 }
 
 void NavMeshAgent::onFrame() {
@@ -87,7 +97,16 @@ bool NavMeshAgent::strayed() const {
 void NavMeshAgent::update() {
   NavMesh* n = nav();
   const Vec3 raw = transform().position();
+  // Measured once a frame, however often the agent is asked to sync.
+  if (Engine* e = Engine::currentOrNull(); e && e->time().frameCount() != lastFrame_) {
+    const float dt = e->time().deltaTime();
+    if (hasLast_ && dt > 0) velocity_ = (raw - lastRaw_) / dt;
+    if (dt > 0 || !hasLast_) lastRaw_ = raw;
+    hasLast_ = true;
+    lastFrame_ = e->time().frameCount();
+  }
   position_ = raw;
+  desired_ = Vec3::zero();
   if (!n || !n->ready()) {
     onMesh_ = false;
     hasPath_ = false;
@@ -103,16 +122,85 @@ void NavMeshAgent::update() {
   const bool landed = onMesh_ && !wasOnMesh && !hasPath_;
   if (dirty_ || landed || navVersion_ != n->version() || strayed()) {
     replan(*n);
-    return;
+  } else if (hasPath_) {
+    // Passed corners drop off, so a fast object that overshoots one does not turn back for it.
+    const float reach = std::max(radius, 0.5f);
+    while (next_ + 1 < corners_.size() &&
+           (flatDistance(position_, corners_[next_]) <= reach ||
+            flatParam(position_, corners_[next_ - 1], corners_[next_]) >= 1.0f))
+      ++next_;
+    if (strayed()) replan(*n);
   }
-  if (!hasPath_) return;
-  // Passed corners drop off, so a fast object that overshoots one does not turn back for it.
-  const float reach = std::max(radius, 0.5f);
-  while (next_ + 1 < corners_.size() &&
-         (flatDistance(position_, corners_[next_]) <= reach ||
-          flatParam(position_, corners_[next_ - 1], corners_[next_]) >= 1.0f))
-    ++next_;
-  if (strayed()) replan(*n);
+  desired_ = pathVelocity();
+  if (avoidOthers && desired_ != Vec3::zero()) desired_ = avoid(*n, desired_);
+}
+
+Vec3 NavMeshAgent::pathVelocity() const {
+  if (!hasPath_ || remainingDistance() <= std::max(stoppingDistance, 1e-3f)) return Vec3::zero();
+  return (nextCorner() - position_).normalized() * speed;
+}
+
+namespace {
+// Seconds ahead a meeting counts, and the turns tried either side of the path, in degrees.
+constexpr float kHorizon = 2.0f;
+constexpr float kTurns[] = {0, 4, -4, 8, -8, 12, -12, 18, -18, 25, -25, 35, -35};
+constexpr float kMaxTurn = 35;
+
+// When two discs on the ground, `gap` apart and closing at `closing`, first touch; -1 never.
+float timeToContact(Vec3 gap, Vec3 closing, float reach) {
+  const float a = closing.x * closing.x + closing.z * closing.z;
+  const float b = gap.x * closing.x + gap.z * closing.z;
+  const float c = gap.x * gap.x + gap.z * gap.z - reach * reach;
+  if (c <= 0) return b > 0 ? 0.0f : -1.0f;  // touching: only closing in counts
+  if (a < 1e-8f || b <= 0) return -1;
+  const float disc = b * b - a * c;
+  if (disc < 0) return -1;
+  return (b - std::sqrt(disc)) / a;
+}
+}  // namespace
+
+// Samples headings around the path's and takes the one that keeps clear of the agents ahead at
+// the least turn. It works in the agent's own speed over the ground: a bike's agent is carried
+// along at tens of metres a second while its desired speed stays small.
+Vec3 NavMeshAgent::avoid(const NavMesh& n, Vec3 preferred) const {
+  const float ownSpeed =
+      std::max(std::sqrt(velocity_.x * velocity_.x + velocity_.z * velocity_.z), speed);
+  const Vec3 flat = Vec3{preferred.x, 0, preferred.z}.normalized();
+  struct Other {
+    Vec3 position, velocity;
+    float reach;
+  };
+  Other others[16];
+  size_t count = 0;
+  const float range = ownSpeed * kHorizon + 4 * radius;
+  for (const auto& h : n.agents()) {
+    const NavMeshAgent* o = h.get();
+    if (!o || o == this || !o->isActiveAndEnabled()) continue;
+    if (o->avoidancePriority > avoidancePriority) continue;  // less important: not our worry
+    if (flatDistance(o->position_, position_) > range || count == std::size(others)) continue;
+    others[count++] = {o->position_, o->velocity_, radius + o->radius};
+  }
+  if (count == 0) return preferred;
+
+  float bestCost = INFINITY;
+  Vec3 best = flat;
+  for (float turn : kTurns) {
+    const Vec3 dir = Quat::angleAxis(turn, Vec3::up()) * flat;
+    // Headings off the surface a couple of metres on are no way out.
+    if (turn != 0 && !n.onMesh(position_ + dir * (2 * radius + 1), 0.25f)) continue;
+    float cost = std::fabs(turn) / kMaxTurn;
+    const Vec3 mine = dir * ownSpeed;
+    for (size_t i = 0; i < count; ++i) {
+      const float t =
+          timeToContact(others[i].position - position_, mine - others[i].velocity, others[i].reach);
+      if (t >= 0 && t < kHorizon) cost += 4 * (kHorizon - t) / kHorizon;
+    }
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = dir;
+    }
+  }
+  return best * preferred.magnitude();
 }
 
 Vec3 NavMeshAgent::nextCorner() const {
@@ -130,11 +218,6 @@ float NavMeshAgent::remainingDistance() const {
   for (size_t i = next_ + 1; i < corners_.size(); ++i)
     d += (corners_[i] - corners_[i - 1]).magnitude();
   return d;
-}
-
-Vec3 NavMeshAgent::desiredVelocity() const {
-  if (!hasPath_ || remainingDistance() <= std::max(stoppingDistance, 1e-3f)) return Vec3::zero();
-  return (nextCorner() - position_).normalized() * speed;
 }
 
 }  // namespace platform

@@ -25,13 +25,18 @@ class NavMeshAgent : public Component {
   float height = 1.8f;
   int avoidancePriority = 50;  // lower is more important
   float stoppingDistance = 0.0f;
+  // Steer round other agents of the same or higher importance on the way.
+  bool avoidOthers = true;
 
   Vec3 destination() const { return destination_; }
   void setDestination(Vec3 d);
   void resetPath();
 
-  // Towards the next corner at `speed`; zero once within stoppingDistance or without a path.
-  Vec3 desiredVelocity() const;
+  // Towards the next corner at `speed`, turned aside from agents it would run into; zero once
+  // within stoppingDistance or without a path.
+  Vec3 desiredVelocity() const { return desired_; }
+  // How the agent's object moved over the last frame.
+  Vec3 velocity() const { return velocity_; }
   float remainingDistance() const;
   bool hasPath() const { return hasPath_; }
   bool isOnNavMesh() const { return onMesh_; }
@@ -43,12 +48,15 @@ class NavMeshAgent : public Component {
   void update();
 
   void onShown() override;
+  void onHidden() override;
   void onFrame() override;
 
  private:
   NavMesh* nav() const;
   void replan(NavMesh& nav);
   bool strayed() const;
+  Vec3 pathVelocity() const;
+  Vec3 avoid(const NavMesh& nav, Vec3 preferred) const;
 
   Vec3 destination_;
   bool hasDestination_ = false;
@@ -59,6 +67,11 @@ class NavMeshAgent : public Component {
   std::vector<Vec3> corners_;
   size_t next_ = 0;  // index of the corner being approached
   uint64_t navVersion_ = 0;
+  Vec3 desired_;
+  Vec3 velocity_;
+  Vec3 lastRaw_;
+  bool hasLast_ = false;
+  uint64_t lastFrame_ = ~uint64_t{0};
 };
 
 }  // namespace platform

@@ -14,6 +14,10 @@ namespace {
 // stays finite and smooth at standstill.
 constexpr float kSlipReferenceSpeed = 1.0f;
 constexpr float kMinInertia = 1e-4f;
+// Below this contact speed (m/s) a tyre grips statically: a braked wheel holds its place, and
+// nothing drifts sideways, instead of creeping at the speed where slip friction balances the
+// slope.
+constexpr float kStaticGripSpeed = 0.2f;
 // Ground is a surface within 60 degrees of the suspension axis and, under gravity, of the sky.
 // The road tilts at most ~10 degrees (banking, grade, ramps) and riding pitches the bike up to
 // ~30 degrees against it; past 60 a tyre cannot hold on anyway. Steeper hits are walls and the
@@ -132,14 +136,26 @@ void WheelCollider::simulate(PhysicsWorld& world, float dt) {
     const float wheels = static_cast<float>(std::max(wheelsOnBody_, 1));
     const float massF = body->effectiveMass(p, fwd);
     const float massS = body->effectiveMass(p, side);
+    // A held wheel at a crawl grips statically: it cancels the body's drift and this step's
+    // pull of gravity along the ground, shared between the wheels on the ground. It works on
+    // the body's own motion, not the contact point's, so it does not fight the pitch.
+    const bool held = std::fabs(spin_) <= std::max(brakeTorque, 0.0f) * dt / inertia;
+    const Vec3 drift = body->velocity();
+    const float share = body->mass() / wheels;
     if (massF > 0) {
       float invF = wheels / massF + r * r / inertia;
-      ff = std::clamp(ff, -std::fabs(surface - vf) / (dt * invF),
-                      std::fabs(surface - vf) / (dt * invF));
+      const float stop = std::fabs(surface - vf) / (dt * invF);
+      if (held && std::fabs(vf) < kStaticGripSpeed)
+        ff = std::clamp(-share * (dot(drift, fwd) / dt + dot(g, fwd)), -peakF, peakF);
+      else
+        ff = std::clamp(ff, -stop, stop);
     }
     if (massS > 0) {
-      float limit = std::fabs(vs) * massS / (wheels * dt);
-      fs = std::clamp(fs, -limit, limit);
+      const float stop = std::fabs(vs) * massS / (wheels * dt);
+      if (std::fabs(vs) < kStaticGripSpeed && std::fabs(vf) < kStaticGripSpeed)
+        fs = std::clamp(-share * (dot(drift, side) / dt + dot(g, side)), -peakS, peakS);
+      else
+        fs = std::clamp(fs, -stop, stop);
     }
     tyreForward = ff;
 

@@ -183,3 +183,29 @@ TEST(BatchLifecycle, ACreatedHookFindsObjectsBuiltLaterInTheSameBatch) {
 }
 
 }  // namespace
+
+namespace {
+// On being shown, counts the active probes under its object.
+class ChildCounter : public platform::Component {
+  KESTROVA_COMPONENT(ChildCounter)
+ public:
+  size_t seen = 0;
+  void onShown() override { seen = gameObject().getComponentsInChildren<Probe>().size(); }
+};
+}  // namespace
+
+TEST_F(Lifecycle, AParentShownSeesItsWholeSubtreeActive) {
+  platform::Engine engine;
+  auto& w = engine.world();
+  auto& parent = w.createObject("Parent");
+  parent.setActive(false);
+  auto& counter = parent.addComponent<ChildCounter>();
+  auto& child = w.createObject("Child", &parent);
+  child.addComponent<Probe>();
+  w.createObject("Grandchild", &child).addComponent<Probe>();
+  auto& off = w.createObject("Off", &parent);
+  off.setActive(false);
+  off.addComponent<Probe>();
+  parent.setActive(true);
+  EXPECT_EQ(counter.seen, 2u);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/timed_binding.h"
 #include "probe.h"
 
 using namespace platform;
@@ -184,3 +185,69 @@ TEST(Timing, DestroyAfterDelayCountsGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timed binding that switches `Flag` on, on an object of its own.
+struct TimedFixture {
+  Engine engine;
+  GameObject& flag = engine.world().createObject("Flag");
+  GameObject& holder = engine.world().createObject("Holder");
+  TimedBinding* timer = nullptr;
+
+  TimedFixture(float delay, bool realTime) {
+    flag.setActive(false);
+    holder.setActive(false);
+    timer = &holder.addComponent<TimedBinding>();
+    timer->delay = delay;
+    timer->realTime = realTime;
+    timer->onElapsed = {{flag.handle(), "GameObject", "SetActive", Value(true)}};
+  }
+  // Real seconds until the flag went up, or -1 within `limit`.
+  double firesAfter(double limit) {
+    const double start = engine.time().realtimeSinceStartup();
+    holder.setActive(true);
+    while (engine.time().realtimeSinceStartup() - start < limit) {
+      engine.frame();
+      if (flag.activeSelf()) return engine.time().realtimeSinceStartup() - start;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST(Timing, TimedBindingsFireOnceAfterTheirDelayInGameOrRealTime) {
+  struct Case {
+    bool realTime;
+    float scale;
+    double fires;  // real seconds, -1: not within 5 s
+  } cases[] = {
+      {false, 1, 2}, {false, 0.5f, 4}, {false, 0, -1}, {true, 0, 2}, {true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    TimedFixture f(2, c.realTime);
+    f.engine.time().setTimeScale(c.scale);
+    const double t = f.firesAfter(5);
+    if (c.fires < 0)
+      EXPECT_LT(t, 0) << "real " << c.realTime << " scale " << c.scale;
+    else
+      EXPECT_NEAR(t, c.fires, 0.05) << "real " << c.realTime << " scale " << c.scale;
+  }
+  // Shown again after it fired: nothing more.
+  TimedFixture f(0.5f, false);
+  ASSERT_GT(f.firesAfter(1), 0);
+  f.flag.setActive(false);
+  f.holder.setActive(false);
+  EXPECT_LT(f.firesAfter(2), 0);
+}
+
+TEST(Timing, ATimedBindingHiddenBeforeItsTimeWaitsAgainWhenShown) {
+  TimedFixture f(1, false);
+  f.holder.setActive(true);
+  f.engine.runFrames(30);
+  f.holder.setActive(false);  // its countdown stops with the object
+  f.engine.runFrames(60);
+  EXPECT_FALSE(f.flag.activeSelf());
+  EXPECT_NEAR(f.firesAfter(3), 1, 0.05);
+}

@@ -148,5 +148,59 @@ TEST_F(Agent, WithoutANavMeshItIsIdle) {
   expectNear(a.desiredVelocity(), Vec3::zero(), 0);
 }
 
+// A rider's agent carried along at 20 m/s towards another agent standing on its line, 20 m on.
+struct AvoidCase {
+  int ownPriority, otherPriority;
+  bool otherThere;
+  bool turns;
+};
+
+TEST_F(Agent, TurnsAsideFromAgentsAheadThatMatterAsMuchOrMore) {
+  const AvoidCase cases[] = {
+      {99, 99, true, true},    // equals avoid each other
+      {99, 10, true, true},    // a more important one is avoided
+      {10, 99, true, false},   // a less important one is left to get out of the way
+      {99, 99, false, false},  // nobody there: straight along the path
+  };
+  const Mesh wide = rect(-20, -10, 200, 10);
+  ASSERT_TRUE(build(wide));
+  for (const AvoidCase& c : cases) {
+    NavMeshAgent& a = agentAt({0, 0, 0});
+    a.avoidancePriority = c.ownPriority;
+    a.radius = 1;
+    a.setDestination({150, 0, 0});
+    NavMeshAgent* other = nullptr;
+    if (c.otherThere) {
+      other = &agentAt({20, 0, 0});
+      other->avoidancePriority = c.otherPriority;
+      other->radius = 1;
+    }
+    for (int i = 1; i <= 6; ++i) moveTo(a, {20.0f * i / 60, 0, 0});
+    const Vec3 v = a.desiredVelocity();
+    EXPECT_NEAR(v.magnitude(), 7, 0.01f);
+    if (c.turns)
+      EXPECT_GT(std::fabs(v.z), 0.5f) << c.ownPriority << " vs " << c.otherPriority;
+    else
+      EXPECT_NEAR(v.z, 0, 1e-3f) << c.ownPriority << " vs " << c.otherPriority;
+    engine.world().destroy(a.gameObject());
+    if (other) engine.world().destroy(other->gameObject());
+    engine.frame();
+  }
+}
+
+TEST_F(Agent, AvoidanceNeverTurnsOffTheSurface) {
+  // A lane 3 m wide: it may edge aside, but only as far as the surface reaches a few metres on.
+  const Mesh lane = rect(-20, -1.5f, 200, 1.5f);
+  ASSERT_TRUE(build(lane));
+  NavMeshAgent& a = agentAt({0, 0, 0});
+  a.radius = 1;
+  a.setDestination({150, 0, 0});
+  NavMeshAgent& other = agentAt({20, 0, 0});
+  other.radius = 1;
+  for (int i = 1; i <= 6; ++i) moveTo(a, {20.0f * i / 60, 0, 0});
+  const Vec3 dir = a.desiredVelocity().normalized();
+  const float aside = 3 * std::fabs(dir.z) / std::max(dir.x, 1e-3f);  // 3 m on
+  EXPECT_LE(aside, 1.5f - nav.settings().agentRadius + 0.25f);
+}
 }  // namespace
 }  // namespace nav_test

@@ -1,0 +1,274 @@
+#include "app/sim/race.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+
+#if __has_include("app/sim/autopilot.cpp")
+#include "app/sim/autopilot.h"
+#define HAVE_AUTOPILOT 1
+#endif
+#include "app/sim/race_tracker.h"
+#include "bike/BikeControl.h"
+#include "content/build_list.h"
+#include "content/content_error.h"
+#include "content/register_content.h"
+#include "content/scene_loader.h"
+#include "menu/UIHandlerV2.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "race/GameManager.h"
+#include "shared/SceneNames.h"
+#include "shared/WaypointContainer.h"
+#include "standings/BikeAIController.h"
+#include "standings/PositionManager.h"
+
+namespace sim {
+
+namespace {
+
+double cpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A scratch data folder for a race that was given none, so every run starts from the same store.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::filesystem::path given) {
+    if (!given.empty()) {
+      path_ = std::move(given);
+      return;
+    }
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("kestrova-race-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+    owned_ = true;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (owned_) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool owned_ = false;
+};
+
+struct Racer {
+  platform::Handle<platform::GameObject> object;
+  platform::Handle<PositionManager> standings;
+  RacerTracker tracker;
+  RacerResult result;
+};
+
+// On the road when the ground under the bike is road; a bike in the air over a jump is neither.
+bool onRoad(platform::PhysicsWorld& physics, platform::GameObject& bike) {
+  auto* body = bike.getComponent<platform::Rigidbody>();
+  const platform::Vec3 p = bike.transform().position() + platform::Vec3{0, 0.5f, 0};
+  platform::RaycastHit hit;
+  if (!physics.raycastIgnoring(body, p, {0, -1, 0}, hit, 30.0f, platform::kAllLayers,
+                               platform::TriggerPolicy::Ignore))
+    return true;
+  return hit.object && hit.object->compareTag(tags::street);
+}
+
+double round3(double v) {
+  return std::round(v * 1000.0) / 1000.0;
+}
+
+}  // namespace
+
+RaceResult runRace(const RaceOptions& options) {
+  if (options.level < 1 || options.level > 10)
+    throw std::runtime_error("--level is a level from 1 to 10");
+  if (!(options.pace >= 0 && options.pace <= 1))
+    throw std::runtime_error("--pace is a number from 0 to 1");
+  content::registerAll();
+  ScratchDir data(options.dataDir);
+  platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
+  auto loader = std::make_shared<content::SceneLoader>(options.contentRoot);
+  engine.scenes().setBuildList(content::loadBuildList(loader));
+  platform::Input::of(engine);
+
+  const double cpuStart = cpuNow();
+  UIHandlerV2::lvlnumber = options.level;
+  const int scene = engine.scenes().indexOf(names::Gameplay);
+  if (scene < 0) throw std::runtime_error("the build list has no gameplay scene");
+  engine.scenes().loadScene(scene);
+  engine.frame();
+  const double loadedAt = engine.time().time();
+
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) throw std::runtime_error("the gameplay scene has no race controller");
+  platform::GameObject* playerBike = gm->PlayerBike.get();
+  if (!playerBike) throw std::runtime_error("the race has no player bike");
+
+  // The player reads the instruction panel for a second, then presses OK.
+  engine.runFrames(60);
+  bool pressed = false;
+  for (platform::Component* c : engine.world().findObjectsOfType<platform::Component>()) {
+    if (c->type().name() != "Instruction") continue;
+    if (const platform::OpInfo* ok = c->type().op("Ok"); ok && c->isActiveAndEnabled()) {
+      ok->call(*c, {});
+      pressed = true;
+      break;
+    }
+  }
+  if (!pressed) gm->EnableAicontrol();
+
+  auto* playerStandings = playerBike->getComponent<PositionManager>();
+  // The hand-over switches the racers' standings on.
+  while (playerStandings && !playerStandings->enabled() && engine.time().time() - loadedAt < 120)
+    engine.frame();
+  const double handOver = engine.time().time();
+
+  WaypointContainer* waypoints = engine.world().findObjectOfType<WaypointContainer>();
+  if (!waypoints || waypoints->count() < 2) throw std::runtime_error("the level has no waypoints");
+  LapLine line(waypoints->waypoints);
+
+  std::vector<Racer> racers;
+  auto addRacer = [&](platform::GameObject& o, bool isPlayer) {
+    Racer r;
+    r.object = o;
+    r.standings = o.getComponent<PositionManager>();
+    r.result.player = isPlayer;
+    r.result.name = r.standings && !r.standings->Playername.empty() ? r.standings->Playername
+                    : isPlayer                                      ? "Player"
+                                                                    : o.name();
+    r.tracker.begin(line, o.transform().position(), handOver);
+    racers.push_back(std::move(r));
+  };
+  addRacer(*playerBike, true);
+  for (auto& h : gm->Aibikes)
+    if (platform::GameObject* o = h.get(); o && o->activeInHierarchy()) addRacer(*o, false);
+
+#ifdef HAVE_AUTOPILOT
+  if (options.player == PlayerMode::Autopilot) {
+    auto& pilot = playerBike->addComponent<Autopilot>();
+    pilot.pace = options.pace;
+  }
+#endif
+
+  std::ofstream trace;
+  if (!options.trace.empty()) {
+    trace.open(options.trace);
+    if (!trace) throw std::runtime_error("cannot write " + options.trace.string());
+    trace << "time,racer,x,y,z,heading,roll,speed,crash,progress,on_road,steer,accel,ai_steer,ai_"
+             "obstacle,ai_cap,ai_brake_zone\n";
+  }
+  int frameNo = 0;
+
+  platform::PhysicsWorld& physics = platform::PhysicsWorld::of(engine);
+  RaceResult result;
+  result.level = options.level;
+  result.seed = options.seed;
+  for (;; ++frameNo) {
+    engine.frame();
+    const double now = engine.time().time();
+    const float dt = engine.time().deltaTime();
+    bool everyone = true;
+    for (Racer& r : racers) {
+      platform::GameObject* o = r.object.get();
+      PositionManager* pm = r.standings.get();
+      if (!o || !o->activeInHierarchy() || r.result.finished) continue;
+      if (pm && pm->lap_No > GameManager::TotalLaps) {
+        r.result.finished = true;
+        r.result.finishTime = now - handOver;
+        r.result.position = pm->position;
+        r.tracker.end(now);
+        continue;
+      }
+      everyone = false;
+      const bool road = onRoad(physics, *o);
+      r.tracker.update(line, o->transform().position(), road, now, dt);
+      if (trace.is_open() && frameNo % 6 == 0) {
+        const auto* bike = o->getComponent<BikeControl>();
+        const platform::Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
+        trace << fmt::format("{:.2f},{},{:.2f},{:.2f},{:.2f},{:.0f},{:.0f},{:.1f},{},{:.1f},{}",
+                             now - handOver, r.result.name, p.x, p.y, p.z, e.y, e.z,
+                             bike ? bike->speed : 0.0f, bike && bike->crash ? 1 : 0,
+                             r.tracker.progress(), road ? 1 : 0);
+        const auto* ai = o->getComponent<BikeAIController>();
+        trace << fmt::format(",{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{}\n", bike ? bike->steer : 0.0f,
+                             bike ? bike->accel : 0.0f, ai ? ai->steerInput : 0.0f,
+                             ai ? ai->newInputSteer : 0.0f, ai ? ai->maximumSpeed : 0.0f,
+                             ai && ai->inBrakeZone ? 1 : 0);
+      }
+    }
+    const bool stopped = engine.time().timeScale() == 0;
+    platform::GameObject* won = gm ? gm->levelcomplete_panel.get() : nullptr;
+    platform::GameObject* lost = gm ? gm->levelfailed_panel.get() : nullptr;
+    const bool ended = (won && won->activeInHierarchy()) || (lost && lost->activeInHierarchy());
+    if (everyone || (stopped && ended) || now - handOver >= options.timeLimit) {
+      if (won && won->activeInHierarchy())
+        result.outcome = "victory";
+      else if (lost && lost->activeInHierarchy())
+        result.outcome = "failure";
+      result.raceTime = now - handOver;
+      break;
+    }
+  }
+  const double end = engine.time().time();
+  for (Racer& r : racers) {
+    r.tracker.end(end);
+    if (!r.result.finished)
+      if (PositionManager* pm = r.standings.get()) r.result.position = pm->position;
+    r.result.longestStall = r.tracker.longestStall();
+    r.result.offRoadTime = r.tracker.offRoadTime();
+    if (r.result.player) result.playerPosition = r.result.position;
+    result.racers.push_back(r.result);
+  }
+  result.simulatedSeconds = end - loadedAt;
+  result.cpuSeconds = cpuNow() - cpuStart;
+  return result;
+}
+
+std::string raceJson(const RaceResult& r) {
+  nlohmann::ordered_json racers = nlohmann::ordered_json::array();
+  for (const RacerResult& x : r.racers) {
+    nlohmann::ordered_json j;
+    j["name"] = x.name;
+    j["kind"] = x.player ? "player" : "ai";
+    j["finished"] = x.finished;
+    j["finish_time"] = x.finished ? nlohmann::ordered_json(round3(x.finishTime)) : nullptr;
+    j["position"] = x.position;
+    j["longest_stall"] = round3(x.longestStall);
+    j["off_road_time"] = round3(x.offRoadTime);
+    racers.push_back(std::move(j));
+  }
+  nlohmann::ordered_json j;
+  j["level"] = r.level;
+  j["seed"] = r.seed;
+  j["outcome"] = r.outcome;
+  j["player_position"] = r.playerPosition;
+  j["race_time"] = round3(r.raceTime);
+  j["racers"] = std::move(racers);
+  return j.dump();
+}
+
+int raceCommand(const RaceOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    out << raceJson(runRace(options)) << "\n";
+    return 0;
+  } catch (const content::ContentError& e) {
+    err << e.what() << "\n";
+  } catch (const std::exception& e) {
+    err << "kestrova-sim race: " << e.what() << "\n";
+  }
+  return 2;
+}
+
+}  // namespace sim

@@ -1,0 +1,50 @@
+#pragma once
+// A computer rider's driver: heads for the next waypoint along the navigation agent's path, steers
+// around what its six probes see, and hands throttle, steering and brake to its bike.
+
+#include "platform/core/component.h"
+
+class BikeControl;
+class WaypointContainer;
+namespace platform {
+class NavMeshAgent;
+class Collider;
+}  // namespace platform
+
+class BikeAIController : public platform::Component {
+  KESTROVA_COMPONENT(BikeAIController)
+ public:
+  static void reflect(platform::TypeBuilder<BikeAIController>& t);
+
+  platform::Handle<BikeControl> bikeController;
+  platform::Handle<platform::GameObject> frontWheel;
+  platform::Handle<WaypointContainer> waypointsContainer;
+  int currentWaypoint = 0;
+  int obstacleLayers = -1;  // layer mask; -1 is every layer
+  int wideRayLength = 20;
+  int tightRayLength = 20;
+  int sideRayLength = 3;
+  float newInputSteer = 0;
+  float steerInput = 0;
+  float motorInput = 0;
+  bool limitSpeed = false;
+  float maximumSpeed = 100;
+  bool smoothedSteer = true;
+  float maximumSpeedInBrakeZone = 0;
+  bool inBrakeZone = false;
+  int nextWaypointPassRadius = 40;
+  bool ignoreWaypointNow = false;
+  bool raycasting = false;
+  platform::Handle<platform::NavMeshAgent> navigator;
+  platform::Handle<platform::GameObject> navigatorObject;
+
+  void Navigation();
+  void FixedRaycasts();
+  void ApplyTorques();
+
+  void onStarted() override;
+  void onFrame() override;
+  void onLateFrame() override;
+  void onTriggerEnter(platform::Collider& other) override;
+  void onTriggerExit(platform::Collider& other) override;
+};

@@ -1,0 +1,107 @@
+#include "standings/SpeedAjustment.h"
+
+#include "bike/BikeControl.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "race/GameManager.h"
+#include "standings/BikeAIController.h"
+#include "standings/PositionManager.h"
+
+bool SpeedAjustment::isaibikesaccelrated = false;
+bool SpeedAjustment::followplayerspeed = false;
+
+namespace {
+constexpr float kAdjustEvery = 4.0f;  // seconds of real time
+constexpr float kSlowSpeed = 10.0f;
+constexpr float kTrailDistance = 50.0f;
+}  // namespace
+
+void SpeedAjustment::reflect(platform::TypeBuilder<SpeedAjustment>& t) {
+  using S = SpeedAjustment;
+  t.staticField("isaibikesaccelrated", &S::isaibikesaccelrated)
+      .staticField("followplayerspeed", &S::followplayerspeed);
+  t.field("minimumspeed", &S::minimumspeed)
+      .field("maxspeed", &S::maxspeed)
+      .field("bikeScript", &S::bikeScript)
+      .field("PMscript", &S::PMscript)
+      .field("Aipmscript", &S::Aipmscript)
+      .field("islinktoplayer", &S::islinktoplayer)
+      .field("isaveragetoplayer", &S::isaveragetoplayer)
+      .field("isfullspeed", &S::isfullspeed)
+      .op("AdjustCap", &S::AdjustCap);
+}
+
+void SpeedAjustment::onStarted() {
+  GameManager* gm = GameManager::instance.get();
+  if (platform::GameObject* player = gm ? gm->PlayerBike.get() : nullptr) {
+    bikeScript = player->getComponent<BikeControl>();
+    PMscript = player->getComponent<PositionManager>();
+  }
+  Aipmscript = gameObject().getComponent<PositionManager>();
+  isaibikesaccelrated = false;
+  followplayerspeed = true;
+  startRoutine(SpeedAdjuster());
+}
+
+platform::Routine SpeedAjustment::SpeedAdjuster() {
+  // A zero wait: the first cap is drawn one frame plus the period after activation.
+  co_await platform::NextFrame{};
+  for (;;) {
+    co_await platform::WaitRealSeconds{kAdjustEvery};
+    AdjustCap();
+  }
+}
+
+void SpeedAjustment::AdjustCap() {
+  // Without the player's bike there is no situation to pace by, without a driver nothing to cap.
+  const BikeControl* player = bikeScript.get();
+  auto* driver = gameObject().getComponent<BikeAIController>();
+  if (!player || !driver) return;
+
+  const bool crashed = player->crash;
+  const bool slow = player->speed < kSlowSpeed;
+  const bool underWay = isaibikesaccelrated;
+  // Riders whose standings are missing are taken as not trailing.
+  const PositionManager* mine = Aipmscript.get();
+  const PositionManager* theirs = PMscript.get();
+  const bool trails = mine && theirs && mine->tempDistance - theirs->tempDistance >= kTrailDistance;
+
+  float& cap = driver->maximumSpeed;
+  auto range = [&cap](float a, float b) { cap = platform::random().range(a, b); };
+  auto follow = [&] { range(player->speed - 1, player->speed); };
+  // A stalled player holds the riders back once racing; before the start lights they cruise.
+  auto holdBack = [&] {
+    if (underWay)
+      range(5, 10);
+    else
+      range(80, 85);
+  };
+
+  if (isaveragetoplayer) {
+    if (crashed)
+      range(5, 10);
+    else if (slow || !underWay)
+      holdBack();
+    else if (trails)
+      range(220, 240);
+    else
+      range(minimumspeed, maxspeed);
+  }
+  if (islinktoplayer) {
+    if (crashed)
+      range(5, 10);
+    else if (slow || !underWay)
+      holdBack();
+    else if (trails)
+      range(220, 240);
+    else if (followplayerspeed)
+      follow();
+  }
+  if (isfullspeed) {
+    if (crashed || (slow && underWay))
+      range(5, 10);
+    else
+      range(200, 250);
+  }
+  if (followplayerspeed) follow();
+}
