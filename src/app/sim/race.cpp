@@ -9,10 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#if __has_include("app/sim/autopilot.cpp")
 #include "app/sim/autopilot.h"
-#define HAVE_AUTOPILOT 1
-#endif
 #include "app/sim/race_tracker.h"
 #include "bike/BikeControl.h"
 #include "content/build_list.h"
@@ -27,6 +24,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "race/GameManager.h"
+#include "race/Instruction.h"
 #include "shared/SceneNames.h"
 #include "shared/WaypointContainer.h"
 #include "standings/BikeAIController.h"
@@ -103,13 +101,14 @@ RaceResult runRace(const RaceOptions& options) {
   engine.scenes().setBuildList(content::loadBuildList(loader));
   platform::Input::of(engine);
 
-  const double cpuStart = cpuNow();
   UIHandlerV2::lvlnumber = options.level;
   const int scene = engine.scenes().indexOf(names::Gameplay);
   if (scene < 0) throw std::runtime_error("the build list has no gameplay scene");
   engine.scenes().loadScene(scene);
   engine.frame();
   const double loadedAt = engine.time().time();
+  // Throughput counts the race, not building the scene.
+  const double cpuStart = cpuNow();
 
   GameManager* gm = GameManager::instance.get();
   if (!gm) throw std::runtime_error("the gameplay scene has no race controller");
@@ -118,16 +117,9 @@ RaceResult runRace(const RaceOptions& options) {
 
   // The player reads the instruction panel for a second, then presses OK.
   engine.runFrames(60);
-  bool pressed = false;
-  for (platform::Component* c : engine.world().findObjectsOfType<platform::Component>()) {
-    if (c->type().name() != "Instruction") continue;
-    if (const platform::OpInfo* ok = c->type().op("Ok"); ok && c->isActiveAndEnabled()) {
-      ok->call(*c, {});
-      pressed = true;
-      break;
-    }
-  }
-  if (!pressed) gm->EnableAicontrol();
+  Instruction* panel = engine.world().findObjectOfType<Instruction>();
+  if (!panel) throw std::runtime_error("the race has no instruction panel to start it from");
+  panel->Ok();
 
   auto* playerStandings = playerBike->getComponent<PositionManager>();
   // The hand-over switches the racers' standings on.
@@ -155,12 +147,10 @@ RaceResult runRace(const RaceOptions& options) {
   for (auto& h : gm->Aibikes)
     if (platform::GameObject* o = h.get(); o && o->activeInHierarchy()) addRacer(*o, false);
 
-#ifdef HAVE_AUTOPILOT
   if (options.player == PlayerMode::Autopilot) {
     auto& pilot = playerBike->addComponent<Autopilot>();
     pilot.pace = options.pace;
   }
-#endif
 
   std::ofstream trace;
   if (!options.trace.empty()) {
@@ -212,7 +202,10 @@ RaceResult runRace(const RaceOptions& options) {
     platform::GameObject* won = gm ? gm->levelcomplete_panel.get() : nullptr;
     platform::GameObject* lost = gm ? gm->levelfailed_panel.get() : nullptr;
     const bool ended = (won && won->activeInHierarchy()) || (lost && lost->activeInHierarchy());
-    if (everyone || (stopped && ended) || now - handOver >= options.timeLimit) {
+    // The race is decided when the player crosses the line: the riders pace themselves to the
+    // player and would only wait on the track after it.
+    const bool playerHome = racers.front().result.finished;
+    if (everyone || playerHome || (stopped && ended) || now - handOver >= options.timeLimit) {
       if (won && won->activeInHierarchy())
         result.outcome = "victory";
       else if (lost && lost->activeInHierarchy())
@@ -259,9 +252,23 @@ std::string raceJson(const RaceResult& r) {
   return j.dump();
 }
 
+std::string raceTable(const RaceResult& r) {
+  std::string s = fmt::format("level {}, seed {}: {}, player {} of {}, {:.1f} s\n", r.level, r.seed,
+                              r.outcome, r.playerPosition, r.racers.size(), r.raceTime);
+  s += fmt::format("  {:<8} {:<6} {:>5} {:>9} {:>7} {:>9}\n", "racer", "kind", "place", "finish",
+                   "stall", "off road");
+  for (const RacerResult& x : r.racers)
+    s += fmt::format("  {:<8} {:<6} {:>5} {:>9} {:>7.1f} {:>9.1f}\n", x.name,
+                     x.player ? "player" : "ai", x.position,
+                     x.finished ? fmt::format("{:.2f}", x.finishTime) : "-", x.longestStall,
+                     x.offRoadTime);
+  return s;
+}
+
 int raceCommand(const RaceOptions& options, std::ostream& out, std::ostream& err) {
   try {
-    out << raceJson(runRace(options)) << "\n";
+    const RaceResult r = runRace(options);
+    out << (options.json ? raceJson(r) + "\n" : raceTable(r));
     return 0;
   } catch (const content::ContentError& e) {
     err << e.what() << "\n";

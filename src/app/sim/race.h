@@ -21,6 +21,7 @@ struct RaceOptions {
   std::filesystem::path contentRoot;
   std::filesystem::path dataDir;  // empty: a scratch folder removed afterwards
   std::filesystem::path trace;    // a CSV of every racer, ten rows a second, when set
+  bool json = false;              // one JSON object instead of a table
 };
 
 struct RacerResult {
@@ -48,6 +49,7 @@ struct RaceResult {
 // Throws std::runtime_error on bad content or options.
 RaceResult runRace(const RaceOptions& options);
 std::string raceJson(const RaceResult& result);
+std::string raceTable(const RaceResult& result);
 
 int raceCommand(const RaceOptions& options, std::ostream& out, std::ostream& err);
 

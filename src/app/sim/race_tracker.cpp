@@ -62,11 +62,12 @@ void RacerTracker::update(const LapLine& line, platform::Vec3 position, bool onR
   if (next - lapPosition_ > half) --laps_;  // and backwards
   lapPosition_ = next;
   progress_ = laps_ * line.length() + lapPosition_;
+  // A stall lasts until the frame progress resumes.
+  longestStall_ = std::max(longestStall_, time - lastAdvance_);
   if (progress_ > best_ + kProgressStep) {
     best_ = progress_;
     lastAdvance_ = time;
   }
-  longestStall_ = std::max(longestStall_, time - lastAdvance_);
   if (!onRoad) offRoad_ += dt;
 }
 

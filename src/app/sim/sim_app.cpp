@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/sim/balance.h"
+#include "app/sim/bench.h"
 #include "app/sim/race.h"
 #include "app/sim/ride.h"
 #include "app/sim/scenario.h"
@@ -50,7 +52,6 @@ int main(int argc, char** argv) {
 
   RaceOptions race;
   std::string player = "autopilot";
-  bool json = false;
   CLI::App* raceCmd = app.add_subcommand("race", "run one race of a level and report it");
   raceCmd->add_option("--level", race.level, "level 1 to 10")->required()->check(CLI::Range(1, 10));
   raceCmd->add_option("--player", player, "who rides the player's bike")
@@ -62,8 +63,26 @@ int main(int argc, char** argv) {
                    "game seconds after the start before the race is called off")
       ->check(CLI::Range(1.0, 3600.0));
   raceCmd->add_option("--trace", race.trace, "write every racer's state ten times a second (CSV)");
-  raceCmd->add_flag("--json", json, "print the result as one JSON object (the only format)");
+  raceCmd->add_flag("--json", race.json, "print the result as one JSON object");
   common(raceCmd);
+
+  BenchOptions bench;
+  CLI::App* benchCmd = app.add_subcommand(
+      "bench", "race throughput of level 1 beside the bare physics floor, memory, navmesh builds");
+  benchCmd->add_option("--runs", bench.runs, "races to take the median of")
+      ->check(CLI::Range(1, 100));
+  benchCmd->add_flag("--json", bench.json, "print one JSON object");
+  benchCmd->add_option("--content", contentDir, "content folder");
+
+  BalanceOptions balance;
+  CLI::App* balanceCmd = app.add_subcommand(
+      "balance", "race every level many times, idle and on autopilot, and tabulate the figures");
+  balanceCmd->add_option("--races", balance.races, "races per level and player mode")
+      ->check(CLI::Range(1, 1000));
+  balanceCmd->add_option("--jobs", balance.jobs, "races at once (default: one per processor)")
+      ->check(CLI::Range(0, 256));
+  balanceCmd->add_option("--out", balance.out, "write the Markdown table here");
+  balanceCmd->add_option("--content", contentDir, "content folder");
 
   try {
     app.parse(argc, argv);
@@ -92,6 +111,15 @@ int main(int argc, char** argv) {
       std::cerr << "kestrova-sim: " << e.what() << "\n";
       return 2;
     }
+  }
+  if (*balanceCmd) {
+    balance.contentRoot = contentDir;
+    return balanceCommand(balance, std::cout, std::cerr);
+  }
+  if (*benchCmd) {
+    bench.contentRoot = options.contentRoot;
+    platform::log::setPrintLevel(platform::LogLevel::Warning);
+    return benchCommand(bench, std::cout, std::cerr);
   }
   if (*raceCmd) {
     race.seed = seed;

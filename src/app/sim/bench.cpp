@@ -1,0 +1,108 @@
+#include "app/sim/bench.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
+
+#include "app/sim/race.h"
+#include "content/build_list.h"
+#include "content/register_content.h"
+#include "content/scene_loader.h"
+#include "menu/UIHandlerV2.h"
+#include "platform/core/engine.h"
+#include "platform/nav/nav_mesh.h"
+#include "shared/SceneNames.h"
+
+namespace sim {
+
+namespace {
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double peakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Each level's surface built from scratch, as a race's set-up builds it.
+std::vector<double> navmeshBuildMs(const std::filesystem::path& contentRoot) {
+  std::vector<double> ms;
+  for (int level = 1; level <= 10; ++level) {
+    platform::Engine engine;
+    auto loader = std::make_shared<content::SceneLoader>(contentRoot);
+    engine.scenes().setBuildList(content::loadBuildList(loader));
+    UIHandlerV2::lvlnumber = level;
+    engine.scenes().loadNow(engine.scenes().indexOf(names::Gameplay));
+    const platform::NavMesh& nav = platform::NavMesh::of(engine);
+    ms.push_back(nav.ready() ? nav.lastBuildMs() : -1);
+  }
+  return ms;
+}
+
+double round2(double v) {
+  return std::round(v * 100) / 100;
+}
+
+}  // namespace
+
+int benchCommand(const BenchOptions& options, std::ostream& out, std::ostream& err) {
+  content::registerAll();
+  if (options.runs < 1) {
+    err << "kestrova-sim bench: --runs is at least 1\n";
+    return 2;
+  }
+  std::vector<double> rates;
+  double simulated = 0;
+  try {
+    for (int i = 0; i < options.runs; ++i) {
+      RaceOptions race;
+      race.level = 1;
+      race.seed = static_cast<uint64_t>(i + 1);
+      race.player = PlayerMode::Autopilot;
+      race.contentRoot = options.contentRoot;
+      const RaceResult r = runRace(race);
+      rates.push_back(r.cpuSeconds > 0 ? r.simulatedSeconds / r.cpuSeconds : 0);
+      simulated += r.simulatedSeconds;
+    }
+  } catch (const std::exception& e) {
+    err << "kestrova-sim bench: " << e.what() << "\n";
+    return 2;
+  }
+  const std::vector<double> nav = navmeshBuildMs(options.contentRoot);
+  const double rate = median(rates);
+
+  if (options.json) {
+    nlohmann::ordered_json j;
+    j["level"] = 1;
+    j["runs"] = options.runs;
+    j["sim_seconds_per_cpu_second"] = round2(rate);
+    nlohmann::ordered_json each = nlohmann::ordered_json::array();
+    for (double r : rates) each.push_back(round2(r));
+    j["runs_sim_seconds_per_cpu_second"] = each;
+    j["simulated_seconds_per_run"] = round2(simulated / options.runs);
+    j["peak_rss_mb"] = round2(peakRssMb());
+    nlohmann::ordered_json navJson = nlohmann::ordered_json::array();
+    for (double m : nav) navJson.push_back(round2(m));
+    j["navmesh_build_ms"] = navJson;
+    out << j.dump() << "\n";
+    return 0;
+  }
+  out << "race of level 1, full field, " << options.runs << " runs\n";
+  out << "  simulated seconds per CPU second (median): " << round2(rate) << "\n";
+  out << "  peak memory: " << round2(peakRssMb()) << " MB\n";
+  out << "  navigation surface build (ms), levels 1-10:";
+  for (double m : nav) out << " " << round2(m);
+  out << "\n";
+  return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "app/sim/race.h"
+#include "app/sim/race_tracker.h"
+
+namespace {
+
+using platform::Vec3;
+
+// A 400 m square lap, corners at the origin and (100, 0, 100).
+sim::LapLine square() {
+  return sim::LapLine({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}});
+}
+
+TEST(RaceTracker, ProgressRunsAlongTheLapAndAcrossTheLine) {
+  sim::LapLine line = square();
+  EXPECT_FLOAT_EQ(line.length(), 400);
+  sim::RacerTracker t;
+  t.begin(line, {5, 0, 0.5f}, 0);  // on the grid, behind the line
+  EXPECT_NEAR(t.progress(), -5, 0.01f);
+  struct Step {
+    Vec3 at;
+    float progress;
+  } steps[] = {
+      {{2, 0, 30}, 30},    {{0, 0, 100}, 100}, {{50, 3, 101}, 150},  // height does not count
+      {{100, 0, 10}, 290}, {{20, 0, 0}, 380},  {{0, 0, 5}, 405},     // over the line: lap 2
+      {{0, 0, 1}, 401},                                              // and back a little
+  };
+  double time = 0;
+  for (const Step& s : steps) {
+    // Through the corners in small moves, as a racer would.
+    t.update(line, s.at, true, time += 1, 1);
+    EXPECT_NEAR(t.progress(), s.progress, 0.5f) << s.at.x << "," << s.at.z;
+  }
+}
+
+TEST(RaceTracker, StallsAreTheLongestStandstillAndOffRoadAddsUp) {
+  sim::LapLine line = square();
+  sim::RacerTracker t;
+  t.begin(line, {0, 0, 0}, 0);
+  struct Step {
+    double time;
+    float z;
+    bool road;
+  } steps[] = {
+      {1, 10, true},     {2, 10.2f, true},                  // a crawl under the step is no progress
+      {3, 10.3f, false}, {4, 10.3f, false}, {5, 20, true},  // 4 s without progress, 2 s off road
+      {6, 30, true},     {7, 31, true},
+  };
+  for (const Step& s : steps) t.update(line, {0, 0, s.z}, s.road, s.time, 1);
+  EXPECT_NEAR(t.longestStall(), 4, 1e-6);
+  EXPECT_NEAR(t.offRoadTime(), 2, 1e-6);
+  // Standing still to the end of the race counts too.
+  t.end(20);
+  EXPECT_NEAR(t.longestStall(), 13, 1e-6);
+}
+
+// The computer riders each level races (the player comes on top).
+constexpr int kRiders[] = {4, 4, 6, 5, 4, 4, 1, 4, 6, 6};
+
+class WholeRace : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeRace, RunsFromTheInstructionPanelToThePlayersFinish) {
+  sim::RaceOptions o;
+  o.level = GetParam();
+  o.seed = 7;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  const sim::RaceResult r = sim::runRace(o);
+  ASSERT_EQ(r.racers.size(), static_cast<size_t>(kRiders[o.level - 1] + 1));
+  const sim::RacerResult& player = r.racers.front();
+  EXPECT_TRUE(player.player);
+  EXPECT_TRUE(player.finished);
+  EXPECT_DOUBLE_EQ(r.raceTime, player.finishTime);
+  EXPECT_EQ(r.playerPosition, player.position);
+  std::set<int> places;
+  for (const sim::RacerResult& x : r.racers) {
+    places.insert(x.position);
+    EXPECT_FALSE(x.name.empty());
+    if (x.finished) {
+      EXPECT_GT(x.finishTime, 30);
+    }
+  }
+  // Every place from first to last, once.
+  EXPECT_EQ(places.size(), r.racers.size());
+  EXPECT_EQ(*places.begin(), 1);
+  EXPECT_EQ(*places.rbegin(), static_cast<int>(r.racers.size()));
+  EXPECT_GT(r.simulatedSeconds, r.raceTime);  // the intro comes first
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WholeRace, ::testing::Range(1, 11));
+
+std::pair<int, std::string> sim(const std::string& args) {
+  std::string cmd = std::string(KESTROVA_SIM_BIN) + " " + args + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int st = ::pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+TEST(RaceCommand, TheSameSeedGivesTheSameBytesAndAnIdlePlayerIsLeftBehind) {
+  const std::string args = "race --level 7 --player idle --seed 3 --time-limit 90 --json";
+  const auto [status, first] = sim(args);
+  ASSERT_EQ(status, 0) << first;
+  EXPECT_EQ(sim(args).second, first);
+  const auto j = nlohmann::json::parse(first);
+  EXPECT_EQ(j["level"], 7);
+  EXPECT_EQ(j["seed"], 3);
+  EXPECT_EQ(j["outcome"], "none");
+  ASSERT_EQ(j["racers"].size(), 2u);
+  EXPECT_EQ(j["racers"][0]["kind"], "player");
+  EXPECT_FALSE(j["racers"][0]["finished"].get<bool>());
+  EXPECT_TRUE(j["racers"][0]["finish_time"].is_null());
+  EXPECT_EQ(j["racers"][1]["kind"], "ai");
+  EXPECT_TRUE(j["racers"][1]["finished"].get<bool>());
+  EXPECT_EQ(j["player_position"], 2);
+  EXPECT_NEAR(j["race_time"].get<double>(), 90, 0.05);
+}
+
+TEST(RaceCommand, BadOptionsAreRefusedWithStatusTwo) {
+  for (const char* args : {"race --level 0 --json", "race --level 11", "race --level 1 --pace 2",
+                           "race --level 1 --player ghost", "race"}) {
+    const auto [status, out] = sim(args);
+    EXPECT_EQ(status, 2) << args << ": " << out;
+    EXPECT_FALSE(out.empty()) << args;
+  }
+}
+
+}  // namespace
