@@ -133,10 +133,13 @@ std::shared_ptr<const TrackGeometry> trackGeometry(const std::filesystem::path& 
 void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeometry& track) {
   const TrackStyle style = track.plan.style;
   meshObject(world, root, "Road", track.road, materialFor("road", style), tags::street, true);
-  meshObject(world, root, "LeftBarrier", track.leftBarrier, materialFor("barrier", style), nullptr,
-             true);
-  meshObject(world, root, "RightBarrier", track.rightBarrier, materialFor("barrier", style),
-             nullptr, true);
+  // Barriers are slick: a bike that meets one slides along it instead of climbing it.
+  for (auto [name, mesh] : {std::pair{"LeftBarrier", &track.leftBarrier},
+                            std::pair{"RightBarrier", &track.rightBarrier}}) {
+    GameObject& barrier =
+        meshObject(world, root, name, *mesh, materialFor("barrier", style), nullptr, true);
+    barrier.getComponent<platform::MeshCollider>()->setFriction(0);
+  }
   meshObject(world, root, "Ground", track.ground, materialFor("ground", style), "ground", true);
   for (size_t i = 0; i < track.ramps.size(); ++i)
     meshObject(world, root, "Ramp" + std::to_string(i), track.ramps[i], materialFor("ramp", style),

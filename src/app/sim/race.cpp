@@ -156,7 +156,8 @@ RaceResult runRace(const RaceOptions& options) {
   if (!options.trace.empty()) {
     trace.open(options.trace);
     if (!trace) throw std::runtime_error("cannot write " + options.trace.string());
-    trace << "time,racer,x,y,z,heading,roll,speed,crash,progress,on_road,steer,accel,ai_steer,ai_"
+    trace << "time,racer,x,y,z,heading,pitch,roll,speed,crash,progress,on_road,steer,accel,ai_"
+             "steer,ai_"
              "obstacle,ai_cap,ai_brake_zone\n";
   }
   int frameNo = 0;
@@ -187,10 +188,10 @@ RaceResult runRace(const RaceOptions& options) {
       if (trace.is_open() && frameNo % 6 == 0) {
         const auto* bike = o->getComponent<BikeControl>();
         const platform::Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
-        trace << fmt::format("{:.2f},{},{:.2f},{:.2f},{:.2f},{:.0f},{:.0f},{:.1f},{},{:.1f},{}",
-                             now - handOver, r.result.name, p.x, p.y, p.z, e.y, e.z,
-                             bike ? bike->speed : 0.0f, bike && bike->crash ? 1 : 0,
-                             r.tracker.progress(), road ? 1 : 0);
+        trace << fmt::format(
+            "{:.2f},{},{:.2f},{:.2f},{:.2f},{:.0f},{:.0f},{:.0f},{:.1f},{},{:.1f},{}",
+            now - handOver, r.result.name, p.x, p.y, p.z, e.y, e.x, e.z, bike ? bike->speed : 0.0f,
+            bike && bike->crash ? 1 : 0, r.tracker.progress(), road ? 1 : 0);
         const auto* ai = o->getComponent<BikeAIController>();
         trace << fmt::format(",{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{}\n", bike ? bike->steer : 0.0f,
                              bike ? bike->accel : 0.0f, ai ? ai->steerInput : 0.0f,
