@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -178,7 +179,6 @@ RaceResult runRace(const RaceOptions& options) {
       if (pm && pm->lap_No > GameManager::TotalLaps) {
         r.result.finished = true;
         r.result.finishTime = now - handOver;
-        r.result.position = pm->position;
         r.tracker.end(now);
         continue;
       }
@@ -216,10 +216,21 @@ RaceResult runRace(const RaceOptions& options) {
     }
   }
   const double end = engine.time().time();
+  // Places by the line and the lap: finishers in the order they crossed, then the rest by how
+  // far round they got. (The game's own standings compare racers on the same lap only, so once
+  // the winner is on the next lap two racers may show the same place.)
+  std::vector<size_t> order(racers.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const RacerResult &x = racers[a].result, &y = racers[b].result;
+    if (x.finished != y.finished) return x.finished;
+    if (x.finished) return x.finishTime < y.finishTime;
+    return racers[a].tracker.progress() > racers[b].tracker.progress();
+  });
+  for (size_t place = 0; place < order.size(); ++place)
+    racers[order[place]].result.position = static_cast<int>(place + 1);
   for (Racer& r : racers) {
     r.tracker.end(end);
-    if (!r.result.finished)
-      if (PositionManager* pm = r.standings.get()) r.result.position = pm->position;
     r.result.longestStall = r.tracker.longestStall();
     r.result.offRoadTime = r.tracker.offRoadTime();
     if (r.result.player) result.playerPosition = r.result.position;
