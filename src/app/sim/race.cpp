@@ -71,6 +71,7 @@ struct Racer {
   platform::Handle<PositionManager> standings;
   RacerTracker tracker;
   RacerResult result;
+  bool onRoad = true;
 };
 
 // On the road when the ground under the bike is road; a bike in the air over a jump is neither.
@@ -183,7 +184,11 @@ RaceResult runRace(const RaceOptions& options) {
         continue;
       }
       everyone = false;
-      const bool road = onRoad(physics, *o);
+      // The ground under a racer is looked at ten times a second; it is a ray of its own.
+      if (frameNo % 6 == 0) {
+        r.onRoad = onRoad(physics, *o);
+      }
+      const bool road = r.onRoad;
       r.tracker.update(line, o->transform().position(), road, now, dt);
       if (trace.is_open() && frameNo % 6 == 0) {
         const auto* bike = o->getComponent<BikeControl>();

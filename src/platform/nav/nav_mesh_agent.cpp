@@ -182,23 +182,29 @@ Vec3 NavMeshAgent::avoid(const NavMesh& n, Vec3 preferred) const {
   }
   if (count == 0) return preferred;
 
-  float bestCost = INFINITY;
-  Vec3 best = flat;
-  for (float turn : kTurns) {
-    const Vec3 dir = Quat::angleAxis(turn, Vec3::up()) * flat;
-    // Headings off the surface a couple of metres on are no way out.
-    if (turn != 0 && !n.onMesh(position_ + dir * (2 * radius + 1), 0.25f)) continue;
-    float cost = std::fabs(turn) / kMaxTurn;
-    const Vec3 mine = dir * ownSpeed;
+  // Costs first; the surface is asked only about the cheapest headings, best first.
+  constexpr size_t kCount = std::size(kTurns);
+  float cost[kCount];
+  Vec3 dirs[kCount];
+  for (size_t k = 0; k < kCount; ++k) {
+    dirs[k] = Quat::angleAxis(kTurns[k], Vec3::up()) * flat;
+    cost[k] = std::fabs(kTurns[k]) / kMaxTurn;
+    const Vec3 mine = dirs[k] * ownSpeed;
     for (size_t i = 0; i < count; ++i) {
       const float t =
           timeToContact(others[i].position - position_, mine - others[i].velocity, others[i].reach);
-      if (t >= 0 && t < kHorizon) cost += 4 * (kHorizon - t) / kHorizon;
+      if (t >= 0 && t < kHorizon) cost[k] += 4 * (kHorizon - t) / kHorizon;
     }
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = dir;
-    }
+  }
+  size_t order[kCount];
+  for (size_t k = 0; k < kCount; ++k) order[k] = k;
+  std::stable_sort(order, order + kCount, [&](size_t a, size_t b) { return cost[a] < cost[b]; });
+  Vec3 best = flat;
+  for (size_t k : order) {
+    // Headings off the surface a couple of metres on are no way out; straight on always is.
+    if (kTurns[k] != 0 && !n.onMesh(position_ + dirs[k] * (2 * radius + 1), 0.25f)) continue;
+    best = dirs[k];
+    break;
   }
   return best * preferred.magnitude();
 }
