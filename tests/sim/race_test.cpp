@@ -135,3 +135,18 @@ TEST(RaceCommand, BadOptionsAreRefusedWithStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BenchCommand, PrintsThroughputBesideTheFloorMemoryAndNavmeshBuilds) {
+  const auto [status, out] = sim("bench --runs 1 --json");
+  ASSERT_EQ(status, 0) << out;
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_GT(j["sim_seconds_per_cpu_second"].get<double>(), 0);
+  EXPECT_GT(j["floor_sim_seconds_per_cpu_second"].get<double>(), 0);
+  EXPECT_GT(j["peak_rss_mb"].get<double>(), 1);
+  ASSERT_EQ(j["navmesh_build_ms"].size(), 10u);
+  for (const auto& ms : j["navmesh_build_ms"]) EXPECT_GT(ms.get<double>(), 0);
+}
+
+}  // namespace

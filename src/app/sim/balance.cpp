@@ -91,10 +91,12 @@ struct Summary {
   double fastest = INFINITY, slowest = 0;
   double worstStall = 0, worstOffRoad = 0;
   std::string worstStallWho, worstOffRoadWho;
+  int racesOverLimits = 0;  // races where some racer stalled or left the road too long
 };
 
 void add(Summary& s, const nlohmann::json& r, bool idle) {
   ++s.races;
+  bool over = false;
   for (const auto& x : r["racers"]) {
     const bool player = x["kind"] == "player";
     if (player && idle) continue;  // standing still is its job
@@ -111,6 +113,7 @@ void add(Summary& s, const nlohmann::json& r, bool idle) {
       s.slowest = std::max(s.slowest, x["finish_time"].get<double>());
     }
     const double stall = x["longest_stall"].get<double>();
+    over = over || stall > kMaxStall || x["off_road_time"].get<double>() > kMaxOffRoad;
     if (stall > s.worstStall) {
       s.worstStall = stall;
       s.worstStallWho =
@@ -123,6 +126,7 @@ void add(Summary& s, const nlohmann::json& r, bool idle) {
           x["name"].get<std::string>() + ", seed " + std::to_string(r["seed"].get<int>());
     }
   }
+  s.racesOverLimits += over;
 }
 
 std::string fixed(double v, int digits = 1) {
@@ -217,8 +221,9 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
      << fixed(kSlowestFinish, 0) << " s.\n\n"
      << "| level | idle: riders finished | idle: finish times | idle: worst stall | idle: worst "
         "off road | autopilot: player finished | autopilot: player places | autopilot: finish "
-        "times | autopilot: worst stall | autopilot: worst off road | checks |\n"
-     << "|---|---|---|---|---|---|---|---|---|---|---|\n";
+        "times | autopilot: worst stall | autopilot: worst off road | races over a limit (idle, "
+        "autopilot) | checks |\n"
+     << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (int level = 1; level <= 10; ++level) {
     const Summary& a = idle[level];
     const Summary& b = pilot[level];
@@ -234,6 +239,7 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
        << (b.worstStall > kMaxStall ? " (" + b.worstStallWho + ")" : "") << " | "
        << fixed(b.worstOffRoad)
        << (b.worstOffRoad > kMaxOffRoad ? " (" + b.worstOffRoadWho + ")" : "") << " | "
+       << a.racesOverLimits << ", " << b.racesOverLimits << " | "
        << (meets(a, b) ? "pass" : "**fail**") << " |\n";
   }
   if (options.out.empty()) {

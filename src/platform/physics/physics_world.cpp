@@ -95,4 +95,11 @@ void PhysicsWorld::bodyChanged(Rigidbody& body) {
   }
 }
 
+void PhysicsWorld::centreOfMassChanged(Rigidbody& body) {
+  if (detail::BodyEntry* e = detail::BodyEntry::entryOf(body); e && body.world_ == this) {
+    e->comMoved = true;
+    state_->structureDirty = true;
+  }
+}
+
 }  // namespace platform

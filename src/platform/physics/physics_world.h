@@ -55,6 +55,8 @@ class PhysicsWorld : public EngineModule {
   void remove(Rigidbody& body);
   void colliderChanged(Collider& collider);
   void bodyChanged(Rigidbody& body);
+  // Cheaper than bodyChanged: the shapes stay, only their offset from the centre moves.
+  void centreOfMassChanged(Rigidbody& body);
   detail::WorldState& state() { return *state_; }
 
  private:

@@ -16,7 +16,7 @@ namespace {
 btRigidBody* live(const Rigidbody& rb, PhysicsWorld* world) {
   detail::BodyEntry* e = detail::BodyEntry::entryOf(rb);
   if (!world || !e) return nullptr;
-  if (e->dirty || !e->body) world->state().sync();
+  if (e->dirty || e->comMoved || !e->body) world->state().sync();
   return detail::BodyEntry::of(rb);
 }
 
@@ -131,12 +131,12 @@ void Rigidbody::setCentreOfMass(Vec3 local) {
   if (comSet_ && local == com_) return;
   comSet_ = true;
   com_ = local;
-  if (world_) world_->bodyChanged(*this);
+  if (world_) world_->centreOfMassChanged(*this);
 }
 
 void Rigidbody::resetCentreOfMass() {
   comSet_ = false;
-  if (world_) world_->bodyChanged(*this);
+  if (world_) world_->centreOfMassChanged(*this);
 }
 
 Vec3 Rigidbody::worldCentreOfMass() const {

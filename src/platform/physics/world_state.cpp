@@ -60,9 +60,7 @@ WorldState::WorldState(PhysicsWorld& o) : owner(o) {
   world.setGravity(btVector3(0, 0, 0));
   // Static objects are refreshed only when their transform changes.
   world.setForceUpdateAllAabbs(false);
-  // A box on a large triangle otherwise gets one GJK point per step, rocks on it and sinks
-  // through under load; clipping the box's face against the triangle gives the full patch.
-  world.getDispatchInfo().m_enableSatConvex = true;
+  contactModel.applyTo(dispatcher, world.getDispatchInfo());
 }
 
 WorldState::~WorldState() {
@@ -162,8 +160,12 @@ void WorldState::syncStructure() {
     if (e.builtAttached != body && !owner) e.dirty = true;
     if (e.dirty) buildCollider(e);
   }
-  for (auto& b : bodies)
-    if (b->dirty) buildBody(*b);
+  for (auto& b : bodies) {
+    if (b->dirty)
+      buildBody(*b);
+    else if (b->comMoved)
+      moveCentreOfMass(*b);
+  }
 }
 
 void WorldState::detachShape(ColliderEntry& e) {
@@ -177,6 +179,10 @@ void WorldState::detachShape(ColliderEntry& e) {
 }
 
 void WorldState::dropOwnObject(ColliderEntry& e) {
+  if (e.indexed) {
+    e.indexed = false;
+    staticMeshesDirty = true;
+  }
   if (!e.object) return;
   world.removeCollisionObject(e.object.get());
   e.object.reset();
@@ -217,6 +223,28 @@ void WorldState::buildCollider(ColliderEntry& e) {
   world.addCollisionObject(obj.get());
   e.object = std::move(obj);
   e.poseVersion = chainVersion(t);
+  if (e.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) staticMeshesDirty = true;
+}
+
+namespace {
+// A static mesh that keeps moving is left to Bullet's own trees rather than re-indexed each time.
+constexpr int kMaxIndexMoves = 8;
+}  // namespace
+
+StaticMeshIndex& WorldState::staticIndex() {
+  if (!staticMeshesDirty) return staticMeshes;
+  staticMeshesDirty = false;
+  staticMeshes.clear();
+  for (auto& ep : colliders) {
+    ColliderEntry& e = *ep;
+    e.indexed = e.object && e.shape && !e.attached && !e.collider->isTrigger() &&
+                e.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+                e.indexMoves <= kMaxIndexMoves;
+    if (e.indexed)
+      staticMeshes.add(e, *e.object, static_cast<const btBvhTriangleMeshShape&>(*e.shape));
+  }
+  staticMeshes.build();
+  return staticMeshes;
 }
 
 void WorldState::placeBody(BodyEntry& b) {
@@ -259,7 +287,8 @@ void WorldState::buildBody(BodyEntry& b) {
   } else {
     material = {};
   }
-  b.com = rb.comSet_ ? rb.com_ : (volume > 0 ? weighted / volume : Vec3{});
+  b.autoCom = volume > 0 ? weighted / volume : Vec3{};
+  b.com = rb.comSet_ ? rb.com_ : b.autoCom;
 
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(n));
   for (size_t i = 0; i < n; ++i) {
@@ -324,18 +353,7 @@ void WorldState::buildBody(BodyEntry& b) {
   // from the centre of mass, which a moved centre puts outside the colliders: sweepFastBodies
   // casts the shapes themselves instead.
   body.setCcdMotionThreshold(0);
-  b.sweepThreshold = 0;
-  b.reach = 0;
-  if (n) {
-    btVector3 lo, hi;
-    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
-    btVector3 half = (hi - lo) * 0.5f;
-    b.sweepThreshold = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f) * 0.5f;
-    for (int i = 0; i < 8; ++i) {
-      btVector3 corner(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
-      b.reach = std::max(b.reach, static_cast<float>(corner.length()));
-    }
-  }
+  updateSweepBounds(b);
   placeBody(b);
   if (b.fresh) {
     b.fresh = false;
@@ -349,6 +367,53 @@ void WorldState::buildBody(BodyEntry& b) {
   b.childVersion = 0;
   for (ColliderEntry* e : b.children) b.childVersion += versionBelow(e->collider->transform(), &t);
   b.dirty = false;
+  b.comMoved = false;
+}
+
+void WorldState::updateSweepBounds(BodyEntry& b) {
+  b.sweepThreshold = 0;
+  b.reach = 0;
+  if (b.children.empty() || !b.compound) return;
+  btVector3 lo, hi;
+  b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 half = (hi - lo) * 0.5f;
+  b.sweepThreshold = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f) * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    btVector3 corner(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+    b.reach = std::max(b.reach, static_cast<float>(corner.length()));
+  }
+}
+
+// Controllers move the centre of mass as a bike leaves and meets the ground, up to twice a step.
+// The shapes, mass and inertia stay (the inertia is the colliders' own, wherever the centre is),
+// so the compound's children are shifted in place: a rebuild would take the body out of the world
+// and remake its pairs and their algorithms each time. The contacts the body holds are stored in
+// the old centre's frame and would now read as deep in the ground, so they go, as a rebuild
+// drops them; the next step finds them again.
+void WorldState::moveCentreOfMass(BodyEntry& b) {
+  b.comMoved = false;
+  if (!b.body) return;
+  const Rigidbody& rb = *b.rb;
+  Vec3 com = rb.comSet_ ? rb.com_ : b.autoCom;
+  if (com == b.com) return;
+  btVector3 shift = toBt(com - b.com);
+  b.com = com;
+  if (b.compound) {
+    int n = b.compound->getNumChildShapes();
+    for (int i = 0; i < n; ++i) {
+      btTransform tr = b.compound->getChildTransform(i);
+      tr.setOrigin(tr.getOrigin() - shift);
+      b.compound->updateChildTransform(i, tr, i == n - 1);
+    }
+  }
+  updateSweepBounds(b);
+  placeBody(b);
+  if (!b.inWorld) return;
+  world.updateSingleAabb(b.body.get());
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getBody0() == b.body.get() || m->getBody1() == b.body.get()) m->clearManifold();
+  }
 }
 
 void WorldState::syncPoses() {
@@ -366,6 +431,10 @@ void WorldState::syncPoses() {
     }
     e.object->setWorldTransform(colliderPose(e));
     world.updateSingleAabb(e.object.get());
+    if (e.indexed) {
+      ++e.indexMoves;
+      staticMeshesDirty = true;
+    }
   }
   for (auto& bp : bodies) {
     BodyEntry& b = *bp;
@@ -373,17 +442,19 @@ void WorldState::syncPoses() {
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
     unsigned children = 0;
-    for (ColliderEntry* e : b.children) {
-      children += versionBelow(e->collider->transform(), &t);
-      if (e->collider->transform().lossyScale() != e->builtScale) e->dirty = true;
-    }
+    for (ColliderEntry* e : b.children) children += versionBelow(e->collider->transform(), &t);
+    const unsigned v = chainVersion(t);
+    // Scale changes only with a transform write somewhere on the chain; queries sync every ray,
+    // so the scales are compared only then.
+    if (children != b.childVersion || v != b.poseVersion)
+      for (ColliderEntry* e : b.children)
+        if (e->collider->transform().lossyScale() != e->builtScale) e->dirty = true;
     if (children != b.childVersion) {
       // A collider moved on the body: rebuild the compound (and any rescaled shapes).
       b.dirty = true;
       structureDirty = true;
     }
     bool moved = b.targetPosition || b.targetRotation;
-    unsigned v = chainVersion(t);
     if (!moved && v == b.poseVersion) continue;
     Vec3 p = b.targetPosition.value_or(t.position());
     Quat q = b.targetRotation.value_or(t.rotation()).normalized();
@@ -499,6 +570,10 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (other == me || !other->hasContactResponse()) return false;
+    // Static meshes are swept through the index.
+    if (auto* px = static_cast<const Proxy*>(other->getUserPointer());
+        px && px->collider && px->collider->indexed)
+      return false;
     if (auto* rb = btRigidBody::upcast(other); rb && !rb->isStaticOrKinematicObject()) return false;
     return state.pairAllowed(me, other);
   }
@@ -510,9 +585,95 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
 };
+
+// Bullet's per-triangle sweep, fed from the index and reporting as a mesh sweep would.
+struct TriangleSweep : btTriangleConvexcastCallback {
+  btCollisionWorld::ConvexResultCallback& result;
+  const btCollisionObject* object = nullptr;
+
+  TriangleSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                btCollisionWorld::ConvexResultCallback& r)
+      : btTriangleConvexcastCallback(&shape, from, to, btTransform::getIdentity(), 0), result(r) {}
+  btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int part,
+                     int index) override {
+    if (fraction > result.m_closestHitFraction) return fraction;
+    btCollisionWorld::LocalShapeInfo info{part, index};
+    btCollisionWorld::LocalConvexResult r(object, &info, normal, point, fraction);
+    return result.addSingleResult(r, true);
+  }
+};
+
+// How far the shape reaches from its origin along `n`.
+btScalar support(const btConvexShape& shape, const btMatrix3x3& basis, const btVector3& n) {
+  const btVector3 local = n * basis;
+  if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+    return h.x() * std::fabs(local.x()) + h.y() * std::fabs(local.y()) +
+           h.z() * std::fabs(local.z());
+  }
+  return shape.localGetSupportingVertex(local).dot(local);
+}
 }  // namespace
 
+// Candidate triangles come from the cells under the sweep; a triangle whose plane the swept
+// shape cannot reach is skipped before Bullet's iterative time of impact. A bike riding along
+// the road sweeps over its triangles, parallel to them and well above; only walls and the
+// surface it drops onto are cast against.
+void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& shape,
+                                   const btTransform& from, const btTransform& to,
+                                   const btCollisionObject& body,
+                                   btCollisionWorld::ConvexResultCallback& result) {
+  if (index.empty()) return;
+  const auto& meshes = index.meshes();
+  meshAccepted.assign(meshes.size(), 0);
+  for (size_t i = 0; i < meshes.size(); ++i)
+    meshAccepted[i] =
+        pairAllowed(&body, meshes[i].object) && meshes[i].object->hasContactResponse();
+  // Rotation moves a point by at most the angle times its distance from the shape's origin.
+  btVector3 centre;
+  btScalar radius;
+  shape.getBoundingSphere(centre, radius);
+  const btScalar turn =
+      from.getRotation().angleShortestPath(to.getRotation()) * (centre.length() + radius);
+  // Room for Bullet's own tolerances and the shape's margin rounding.
+  const btScalar slack = 0.01f;
+  btVector3 lo, hi;
+  shape.getAabb(from, lo, hi);
+  const btVector3 move = to.getOrigin() - from.getOrigin();
+  btVector3 boxLo = lo, boxHi = hi;
+  boxLo.setMin(lo + move);
+  boxHi.setMax(hi + move);
+  const btVector3 pad(turn + slack, turn + slack, turn + slack);
+  boxLo -= pad;
+  boxHi += pad;
+
+  TriangleSweep sweep(shape, from, to, result);
+  index.inBox(boxLo, boxHi, [&](const StaticMeshIndex::Triangle& t) {
+    if (!meshAccepted[t.mesh]) return;
+    const btVector3& n = t.normal;
+    if (!n.isZero()) {
+      // The shape's extent along the plane normal over the motion.
+      const btScalar c0 = from.getOrigin().dot(n), c1 = to.getOrigin().dot(n);
+      auto reach = [&](const btVector3& dir) {
+        btScalar s0 = support(shape, from.getBasis(), dir), s1 = support(shape, to.getBasis(), dir);
+        return std::fmax(std::fmax(s0, s1), (s0 + s1 + turn) * 0.5f);
+      };
+      const btScalar margin = meshes[t.mesh].margin + slack;
+      if (t.plane > std::fmax(c0, c1) + reach(n) + margin) return;
+      if (t.plane < std::fmin(c0, c1) - reach(-n) - margin) return;
+    }
+    sweep.object = meshes[t.mesh].object;
+    sweep.m_triangleCollisionMargin = meshes[t.mesh].margin;
+    sweep.m_hitFraction = result.m_closestHitFraction;
+    const btVector3* corner = index.corners(t);
+    btVector3 v[3] = {corner[0], corner[1], corner[2]};
+    sweep.processTriangle(v, 0, t.index);
+  });
+}
+
 void WorldState::sweepFastBodies() {
+  // First, so every static mesh is either in the index or left to Bullet's sweep below.
+  StaticMeshIndex& index = staticIndex();
   for (auto& bp : bodies) {
     BodyEntry& b = *bp;
     if (!b.body || !b.inWorld || !b.compound || b.rb->isKinematic() || b.sweepThreshold <= 0)
@@ -535,6 +696,7 @@ void WorldState::sweepFastBodies() {
       btTransform a = from * local, c = to * local;
       SweepCallback cb(*this, &body, a, c, b.sweepThreshold * 0.5f);
       world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
+      sweepStaticMeshes(index, *static_cast<const btConvexShape*>(shape), a, c, body, cb);
       if (cb.hasHit() && cb.m_closestHitFraction < first) {
         first = cb.m_closestHitFraction;
         normal = cb.m_hitNormalWorld;
@@ -670,6 +832,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback, btBroadphaseRayCallbac
     auto* px = static_cast<const Proxy*>(object->getUserPointer());
     if (!px) return true;
     if (px->collider) {
+      // Static meshes are tested through the index.
+      if (px->collider->indexed) return true;
       if (ignore && px->collider->attached == ignore) return true;
       test(object, object->getCollisionShape(), object->getWorldTransform(),
            px->collider->collider);
@@ -713,8 +877,30 @@ struct RayCallback : btCollisionWorld::RayResultCallback, btBroadphaseRayCallbac
   }
 };
 
+// Bullet's triangle test for triangles from the index, reporting into the query's result.
+struct TriangleRay : btTriangleRaycastCallback {
+  RayCallback& result;
+  Collider* collider = nullptr;
+  const btCollisionObject* object = nullptr;
+
+  TriangleRay(const btVector3& from, const btVector3& to, RayCallback& r)
+      : btTriangleRaycastCallback(from, to, r.m_flags), result(r) {
+    m_hitFraction = r.m_closestHitFraction;
+  }
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override {
+    result.collider = collider;
+    result.m_closestHitFraction = fraction;
+    result.m_collisionObject = object;
+    result.normal = normal;
+    return fraction;
+  }
+};
+
 constexpr float kFarthestRay = 1e4f;
 constexpr float kEndTolerance = 1e-4f;
+// Rounding between our unit plane and Bullet's own cross product, at kilometre coordinates.
+constexpr btScalar kPlaneTolerance = 1e-3f;
+constexpr btScalar kFractionTolerance = 1e-5f;
 }  // namespace
 
 bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
@@ -725,8 +911,42 @@ bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float max
   // Cast a little past the end so a surface exactly at maxDistance is found.
   float cast = length + std::max(10 * kEndTolerance, length * 1e-5f);
   btVector3 from = toBt(origin), to = toBt(origin + dir * cast);
+  StaticMeshIndex& index = staticIndex();
   RayCallback cb(*this, mask, hitTriggers, ignore, from, to);
   world.getBroadphase()->rayTest(from, to, cb);
+  if (!index.empty()) {
+    const auto& meshes = index.meshes();
+    meshAccepted.resize(meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i)
+      meshAccepted[i] = cb.accepts(*meshes[i].entry->collider);
+    TriangleRay triangles(from, to, cb);
+    index.alongSegment(from, to, [&](const StaticMeshIndex::Triangle& t) {
+      // Both ends clearly on one side of the plane: Bullet's test would stop at the same check.
+      const btScalar a = from.dot(t.normal) - t.plane, b = to.dot(t.normal) - t.plane;
+      if ((a > kPlaneTolerance && b > kPlaneTolerance) ||
+          (a < -kPlaneTolerance && b < -kPlaneTolerance) || !meshAccepted[t.mesh])
+        return triangles.m_hitFraction;
+      // A clean crossing beyond the nearest hit so far, or outside the triangle's bounds, misses
+      // it (Bullet's edge tolerance is a ten-thousandth of the triangle's size).
+      if ((a > kPlaneTolerance && b < -kPlaneTolerance) ||
+          (a < -kPlaneTolerance && b > kPlaneTolerance)) {
+        const btScalar f = a / (a - b);
+        if (f > triangles.m_hitFraction + kFractionTolerance) return triangles.m_hitFraction;
+        const btVector3 p = from.lerp(to, f);
+        const btVector3 size = t.hi - t.lo;
+        const btScalar slack = kPlaneTolerance + 1e-3f * size[size.maxAxis()];
+        if (p.x() < t.lo.x() - slack || p.y() < t.lo.y() - slack || p.z() < t.lo.z() - slack ||
+            p.x() > t.hi.x() + slack || p.y() > t.hi.y() + slack || p.z() > t.hi.z() + slack)
+          return triangles.m_hitFraction;
+      }
+      triangles.collider = meshes[t.mesh].entry->collider;
+      triangles.object = meshes[t.mesh].object;
+      const btVector3* corner = index.corners(t);
+      btVector3 v[3] = {corner[0], corner[1], corner[2]};
+      triangles.processTriangle(v, 0, t.index);
+      return triangles.m_hitFraction;
+    });
+  }
   if (!cb.collider) return false;
   float distance = cb.m_closestHitFraction * cast;
   if (distance > length + kEndTolerance) return false;

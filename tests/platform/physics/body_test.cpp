@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <vector>
+
 #include "physics_fixture.h"
 #include "platform/physics/mesh_collider.h"
 
@@ -113,6 +115,65 @@ TEST_F(Bodies, AutomaticCentreOfMassFollowsTheColliders) {
   rb.setCentreOfMass({0, -0.5f, 0});
   steps(1);
   EXPECT_NEAR(rb.centreOfMass().y, -0.5f, 1e-5f);
+}
+
+// A controller that moves the centre of mass as its wheels leave and meet the ground does so up
+// to twice a step; the colliders stay where the object puts them, and the body keeps its motion.
+TEST_F(Bodies, MovingTheCentreOfMassLeavesTheCollidersInPlace) {
+  ground();
+  struct Case {
+    const char* name;
+    std::vector<Vec3> centres;  // set in turn, one a step
+    bool reset;                 // then back to the colliders' own centre
+  };
+  const Case cases[] = {
+      {"once", {{0, -0.6f, 0}}, false},
+      {"back and forth", {{0, -0.6f, 0}, {0, 0.2f, 0}, {0, -0.6f, 0}, {0.3f, 0, -0.4f}}, false},
+      {"and reset", {{0, -0.6f, 0}, {0, 0.2f, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Sliding along x on the ground, a box whose collider sits 0.25 m above its object.
+    GameObject& o = engine.world().createObject("Sled");
+    o.transform().setPosition({-20, 0.25f, 0});
+    o.addComponent<BoxCollider>().setSize({1, 1, 2});
+    o.getComponent<BoxCollider>()->setCenter({0, 0.25f, 0});
+    Rigidbody& rb = o.addComponent<Rigidbody>();
+    rb.setMass(100);
+    rb.setConstraints(RigidbodyConstraints::FreezeRotation);
+    seconds(0.5f);
+    rb.setVelocity({5, 0, 0});
+    const Vec3 start = o.transform().position();
+    auto top = [&] {
+      RaycastHit hit;
+      EXPECT_TRUE(physics.raycast(o.transform().position() + Vec3{0, 5, 0}, {0, -1, 0}, hit, 10));
+      return hit.point.y;
+    };
+    const float height = top();
+    EXPECT_NEAR(height, 1.0f, 2e-2f);  // the collider's top: 0.5 above a centre 0.5 up
+    int i = 0;
+    for (Vec3 centre : c.centres) {
+      rb.setCentreOfMass(centre);
+      EXPECT_NEAR(top(), height, 1e-3f) << "right after moving it to step " << i;
+      steps(1);
+      EXPECT_NEAR(rb.centreOfMass().x, centre.x, 1e-5f);
+      EXPECT_NEAR(rb.centreOfMass().y, centre.y, 1e-5f);
+      EXPECT_NEAR(rb.centreOfMass().z, centre.z, 1e-5f);
+      ++i;
+    }
+    if (c.reset) {
+      rb.resetCentreOfMass();
+      steps(1);
+      EXPECT_NEAR(rb.centreOfMass().y, 0.25f, 1e-5f);
+    }
+    EXPECT_NEAR(top(), height, 2e-3f);
+    // Still sliding on, on the ground: nothing jumped, sank or stopped.
+    EXPECT_NEAR(o.transform().position().y, start.y, 5e-3f);
+    EXPECT_GT(o.transform().position().x, start.x + 0.05f * static_cast<float>(i));
+    EXPECT_GT(rb.velocity().x, 1.0f);
+    engine.world().destroy(o);
+    steps(1);
+  }
 }
 
 TEST_F(Bodies, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/contact_tracker.h"
+#include "platform/physics/detail/static_mesh_index.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 
@@ -57,6 +59,8 @@ struct ColliderEntry {
   bool dirty = true;
   BodyEntry* inCompound = nullptr;  // the body whose compound holds `shape` now
   BodyEntry* builtAttached = nullptr;
+  bool indexed = false;  // queries find its triangles in the static mesh index
+  int indexMoves = 0;    // times it moved while indexed
 };
 
 struct BodyEntry {
@@ -66,10 +70,12 @@ struct BodyEntry {
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderEntry*> children;  // in compound order
   Proxy proxy;
-  Vec3 com;  // centre of mass in the object's rotated frame
+  Vec3 com;      // centre of mass in the object's rotated frame
+  Vec3 autoCom;  // the colliders' volume-weighted centre, in the same frame
   unsigned poseVersion = ~0u;
   unsigned childVersion = 0;
   bool dirty = true;
+  bool comMoved = false;  // only the centre of mass changed since the build
   bool inWorld = false;
   bool fresh = true;  // takes the component's stored velocities when first built
   Vec3 preStepVelocity;
@@ -104,6 +110,7 @@ struct WorldState {
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
+  ContactModel contactModel{config};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -115,6 +122,9 @@ struct WorldState {
   std::vector<std::unique_ptr<BodyEntry>> bodies;
   std::vector<WheelCollider*> wheels;
   bool structureDirty = true;
+  StaticMeshIndex staticMeshes;
+  bool staticMeshesDirty = true;
+  std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
 
   // Brings the simulation up to date with the scene: membership, shapes, moved objects.
   void sync();
@@ -123,6 +133,8 @@ struct WorldState {
   // Sends fast bodies back to where their shapes first meet static or kinematic geometry.
   void sweepFastBodies();
   void afterStep();
+  // The static mesh index, rebuilt first if static meshes came, went or moved.
+  StaticMeshIndex& staticIndex();
 
   ColliderEntry* entryOf(const Collider& c) const;
   void removeCollider(Collider& c);
@@ -137,12 +149,18 @@ struct WorldState {
                bool hitTriggers, const BodyEntry* ignore);
 
  private:
+  void sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& shape,
+                         const btTransform& from, const btTransform& to,
+                         const btCollisionObject& body,
+                         btCollisionWorld::ConvexResultCallback& result);
   void syncStructure();
   void syncPoses();
   void buildCollider(ColliderEntry& e);
   void dropOwnObject(ColliderEntry& e);
   void detachShape(ColliderEntry& e);
   void buildBody(BodyEntry& b);
+  void moveCentreOfMass(BodyEntry& b);
+  void updateSweepBounds(BodyEntry& b);
   void placeBody(BodyEntry& b);
   void updateSprungMasses();
 };
