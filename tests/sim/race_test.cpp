@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -147,6 +149,29 @@ TEST(BenchCommand, PrintsThroughputBesideTheFloorMemoryAndNavmeshBuilds) {
   EXPECT_GT(j["peak_rss_mb"].get<double>(), 1);
   ASSERT_EQ(j["navmesh_build_ms"].size(), 10u);
   for (const auto& ms : j["navmesh_build_ms"]) EXPECT_GT(ms.get<double>(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BalanceCommand, WritesOneRowPerLevelWithItsChecks) {
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("kestrova-balance-" + std::to_string(::getpid()));
+  const auto [status, said] = sim("balance --races 1 --jobs 8 --out " + out.string());
+  ASSERT_EQ(status, 0) << said;
+  std::ifstream in(out);
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line))
+    if (line.rfind("| ", 0) == 0 && line.find("level") == std::string::npos) {
+      ++rows;
+      EXPECT_TRUE(line.find("pass") != std::string::npos || line.find("fail") != std::string::npos)
+          << line;
+    }
+  EXPECT_EQ(rows, 10);
+  std::filesystem::remove(out);
+  EXPECT_EQ(sim("balance --races 0").first, 2);
 }
 
 }  // namespace
