@@ -74,6 +74,7 @@ TEST_F(TrackFile, AGoodFileGivesEveryValueAndTheDefaults) {
   EXPECT_EQ(plan.waypointSpacing, 25);
   EXPECT_EQ(plan.gridSlots, 12);
   EXPECT_EQ(plan.maxBankingDegrees, 8);
+  EXPECT_EQ(plan.barrierHeight, 1.2f);
   EXPECT_NE(plan.source, nullptr);
   EXPECT_NO_THROW(content::loadTrack(write({}), "loop.json", kLoose));
 }
@@ -103,6 +104,10 @@ TEST_F(TrackFile, EachBadValueIsReportedAtItsLine) {
       {"negative width", {{4, "  \"roadWidth\": -4,"}}, 4, "\"roadWidth\" must be between"},
       {"width too big", {{4, "  \"roadWidth\": 45,"}}, 4, "\"roadWidth\""},
       {"width as text", {{4, "  \"roadWidth\": \"wide\","}}, 4, "\"roadWidth\" must be a number"},
+      {"barrier too low",
+       {{4, "  \"roadWidth\": 10, \"barrierHeight\": 0.2,"}},
+       4,
+       "\"barrierHeight\""},
       {"point not a number",
        {{10, "    [150, \"north\", 8],"}},
        10,

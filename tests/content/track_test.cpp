@@ -249,3 +249,19 @@ TEST(TrackValidation, FindsEachKindOfProblem) {
 }
 
 }  // namespace
+
+TEST(TrackGeometry, BarriersStandAsHighAsThePlanSays) {
+  for (float height : {1.2f, 2.5f}) {
+    TrackPlan plan;
+    plan.name = "Stadium";
+    plan.roadWidth = 12;
+    plan.barrierHeight = height;
+    plan.points = stadium();
+    const content::TrackGeometry t = content::build(plan);
+    // The straight at z = 0 is flat at height 0: its barrier tops are the kerb plus the height.
+    float top = -INFINITY;
+    for (const Vec3& v : t.leftBarrier.vertices)
+      if (std::fabs(v.z) < 5) top = std::max(top, v.y);
+    EXPECT_NEAR(top, 0.08f + height, 0.02f) << height;
+  }
+}

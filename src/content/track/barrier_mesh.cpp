@@ -13,7 +13,7 @@ using platform::Vec3;
 using namespace road_profile;
 
 platform::Mesh barrierMesh(const CentreLine& line, const std::vector<float>& rings, Side side,
-                           const GroundGrid& ground) {
+                           const GroundGrid& ground, float height) {
   constexpr float kUvLength = 4.0f;
   constexpr float kBelowGround = 0.3f;
   const float sign = side == Side::right ? 1.0f : -1.0f;
@@ -26,7 +26,7 @@ platform::Mesh barrierMesh(const CentreLine& line, const std::vector<float>& rin
     const Vec3 outward = pose.right * sign;
     const Vec3 innerBottom =
         pose.position + outward * barrierOffset(line.roadWidth()) + pose.up * kKerbHeight;
-    const Vec3 innerTop = innerBottom + pose.up * kBarrierHeight;
+    const Vec3 innerTop = innerBottom + pose.up * height;
     const Vec3 outerTop = innerTop + outward * kBarrierThickness;
     Vec3 outerBottom = innerBottom + outward * kBarrierThickness;
     outerBottom.y =

@@ -14,6 +14,6 @@ class GroundGrid;
 enum class Side { left, right };
 
 platform::Mesh barrierMesh(const CentreLine& line, const std::vector<float>& rings, Side side,
-                           const GroundGrid& ground);
+                           const GroundGrid& ground, float height);
 
 }  // namespace content

@@ -6,7 +6,6 @@ namespace content::road_profile {
 constexpr float kKerbWidth = 1.0f;      // beyond each asphalt edge
 constexpr float kKerbHeight = 0.08f;    // the kerb rises outward to this
 constexpr float kShoulderWidth = 1.5f;  // flat verge between kerb and barrier
-constexpr float kBarrierHeight = 1.2f;
 constexpr float kBarrierThickness = 0.4f;
 
 // From the centre line to the inner face of a barrier.

@@ -23,8 +23,8 @@ TrackGeometry build(const TrackPlan& plan) {
   const std::vector<float> rings = ringDistances(line);
   t.groundGrid = GroundGrid::around(line);
   t.road = roadMesh(line, rings);
-  t.leftBarrier = barrierMesh(line, rings, Side::left, t.groundGrid);
-  t.rightBarrier = barrierMesh(line, rings, Side::right, t.groundGrid);
+  t.leftBarrier = barrierMesh(line, rings, Side::left, t.groundGrid, plan.barrierHeight);
+  t.rightBarrier = barrierMesh(line, rings, Side::right, t.groundGrid, plan.barrierHeight);
   const platform::Color grass = plan.style == TrackStyle::coast
                                     ? platform::Color{0.55f, 0.62f, 0.35f, 1}
                                     : platform::Color{0.25f, 0.4f, 0.2f, 1};

@@ -14,7 +14,7 @@ using Ptr = json::json_pointer;
 namespace {
 
 const std::set<std::string> kTrackKeys = {
-    "name",      "style",   "roadWidth", "maxBanking", "waypointSpacing",
+    "name",      "style",   "roadWidth", "maxBanking", "barrierHeight", "waypointSpacing",
     "gridSlots", "scenery", "ramps",     "points",     "$comment"};
 const std::set<std::string> kSceneryKeys = {"trees", "rocks", "seed", "$comment"};
 const std::set<std::string> kRampKeys = {"distance", "length", "height", "width", "$comment"};
@@ -119,6 +119,7 @@ TrackPlan parseTrackPlan(std::shared_ptr<const JsonDocument> docPtr) {
   plan.style = static_cast<TrackStyle>(r.whole(Ptr("/style"), "style", 1, 2));
   plan.roadWidth = r.real(Ptr("/roadWidth"), "roadWidth", 6, 20);
   plan.maxBankingDegrees = r.realOr(root, "maxBanking", 0, kMaxBank, plan.maxBankingDegrees);
+  plan.barrierHeight = r.realOr(root, "barrierHeight", 0.5, 4, plan.barrierHeight);
   plan.waypointSpacing = r.realOr(root, "waypointSpacing", 5, 100, plan.waypointSpacing);
   if (node.contains("gridSlots"))
     plan.gridSlots = static_cast<int>(r.whole(Ptr("/gridSlots"), "gridSlots", 1, 24));

@@ -41,6 +41,7 @@ struct TrackPlan {
   TrackStyle style = TrackStyle::coast;
   float roadWidth = 12;
   float maxBankingDegrees = 8;
+  float barrierHeight = 1.2f;  // metres above the kerb
   float waypointSpacing = 25;
   int gridSlots = 12;
   SceneryRecipe scenery;
