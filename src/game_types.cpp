@@ -19,6 +19,7 @@
 #include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
 #include "standings/Positiondisplay.h"
+#include "standings/PostionSprite.h"
 #include "standings/SpeedAjustment.h"
 
 namespace game {
@@ -41,6 +42,7 @@ void registerAllTypes() {
   r.add<BrakeZone>();
   r.add<BikeAIController>();
   r.add<SpeedAjustment>();
+  r.add<PostionSprite>();
   r.add<Instruction>();
   r.add<IntroCameraAnimation>();
   r.add<GOAnimation>();
