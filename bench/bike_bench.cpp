@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "bench_bikes.h"
 #include "bike/BikeControl.h"
-#include "content/register_content.h"
-#include "content/scene_loader.h"
 #include "content/track/track_geometry.h"
 #include "content/track_scene.h"
 #include "platform/core/engine.h"
@@ -23,26 +21,11 @@ constexpr int kBikes = 8;
 const std::filesystem::path kContent = KESTROVA_CONTENT_DIR;
 
 void BM_BikesOnTestTrack(benchmark::State& state) {
-  content::registerAll();
-  auto scene = std::filesystem::temp_directory_path() / "kestrova-bench-bikes.json";
-  {
-    std::ofstream out(scene);
-    out << R"({"objects": [{"name": "T", "generate": {"type": "track", "track": "tracks/testtrack.json", "levelLimits": false}})";
-    for (int i = 0; i < kBikes; ++i)
-      out << R"(, {"name": "B)" << i
-          << R"(", "prefab": "prefabs/bike.json", "override": [{"type": "BikeControl", "fields": {"isai": true, "activeControl": true}}]})";
-    out << "]}";
-  }
   platform::Engine engine;
-  content::SceneLoader loader(kContent);
-  loader.load(engine.world(), scene.string());
-  auto bikes = engine.world().findObjectsOfType<BikeControl>();
-  for (size_t i = 0; i < bikes.size(); ++i) {
-    auto& slot = engine.world().findPath("/T/Grid/Slot" + std::to_string(i))->transform();
-    bikes[i]->transform().setPositionAndRotation(slot.position() + slot.up() * 0.75f,
-                                                 slot.rotation());
-    bikes[i]->accel = 0.5f;
-  }
+  auto bikes = bench::loadBikesOnTrack(
+      engine, "tracks/testtrack.json", false, kBikes,
+      R"(, "override": [{"type": "BikeControl", "fields": {"isai": true, "activeControl": true}}])");
+  for (BikeControl* b : bikes) b->accel = 0.5f;
   engine.runFrames(60);  // settle
   double simulated = 0;
   for (auto _ : state) {
@@ -50,7 +33,6 @@ void BM_BikesOnTestTrack(benchmark::State& state) {
     simulated += 1.0;
   }
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-  std::filesystem::remove(scene);
 }
 BENCHMARK(BM_BikesOnTestTrack)->Unit(benchmark::kMillisecond);
 

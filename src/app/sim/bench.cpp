@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "app/sim/race.h"
-#include "content/build_list.h"
-#include "content/register_content.h"
-#include "content/scene_loader.h"
-#include "menu/UIHandlerV2.h"
+#include "app/sim/race_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/nav/nav_mesh.h"
@@ -19,7 +16,6 @@
 #include "platform/render/mesh_filter.h"
 #include "race/GameManager.h"
 #include "shared/LevelGroups.h"
-#include "shared/SceneNames.h"
 #include "shared/WaypointContainer.h"
 
 namespace sim {
@@ -44,10 +40,7 @@ std::vector<double> navmeshBuildMs(const std::filesystem::path& contentRoot) {
   std::vector<double> ms;
   for (int level = 1; level <= 10; ++level) {
     platform::Engine engine;
-    auto loader = std::make_shared<content::SceneLoader>(contentRoot);
-    engine.scenes().setBuildList(content::loadBuildList(loader));
-    UIHandlerV2::lvlnumber = level;
-    engine.scenes().loadNow(engine.scenes().indexOf(names::Gameplay));
+    engine.scenes().loadNow(prepareRace(engine, contentRoot, level));
     const platform::NavMesh& nav = platform::NavMesh::of(engine);
     ms.push_back(nav.ready() ? nav.lastBuildMs() : -1);
   }
@@ -58,10 +51,7 @@ std::vector<double> navmeshBuildMs(const std::filesystem::path& contentRoot) {
 // box per racer on its start pose, two wheel rays a step and the riders' six probes a frame.
 double physicsFloor(const std::filesystem::path& contentRoot, double seconds) {
   platform::Engine engine;
-  auto loader = std::make_shared<content::SceneLoader>(contentRoot);
-  engine.scenes().setBuildList(content::loadBuildList(loader));
-  UIHandlerV2::lvlnumber = 1;
-  engine.scenes().loadNow(engine.scenes().indexOf(names::Gameplay));
+  engine.scenes().loadNow(prepareRace(engine, contentRoot, 1));
   GameManager* gm = GameManager::instance.get();
   platform::GameObject* level = gm ? levelChild(gm->levelsobj, 1) : nullptr;
   if (!level) return 0;
@@ -102,7 +92,6 @@ double round2(double v) {
 }  // namespace
 
 int benchCommand(const BenchOptions& options, std::ostream& out, std::ostream& err) {
-  content::registerAll();
   if (options.runs < 1) {
     err << "kestrova-sim bench: --runs is at least 1\n";
     return 2;

@@ -1,7 +1,5 @@
 #include "app/sim/race.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,17 +9,14 @@
 #include <stdexcept>
 
 #include "app/sim/autopilot.h"
+#include "app/sim/race_scene.h"
 #include "app/sim/race_tracker.h"
 #include "bike/BikeControl.h"
-#include "content/build_list.h"
 #include "content/content_error.h"
-#include "content/register_content.h"
-#include "content/scene_loader.h"
-#include "menu/UIHandlerV2.h"
+#include "platform/core/cpu_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "race/GameManager.h"
@@ -34,12 +29,6 @@
 namespace sim {
 
 namespace {
-
-double cpuNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // A scratch data folder for a race that was given none, so every run starts from the same store.
 class ScratchDir {
@@ -96,21 +85,13 @@ RaceResult runRace(const RaceOptions& options) {
     throw std::runtime_error("--level is a level from 1 to 10");
   if (!(options.pace >= 0 && options.pace <= 1))
     throw std::runtime_error("--pace is a number from 0 to 1");
-  content::registerAll();
   ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
-  auto loader = std::make_shared<content::SceneLoader>(options.contentRoot);
-  engine.scenes().setBuildList(content::loadBuildList(loader));
-  platform::Input::of(engine);
-
-  UIHandlerV2::lvlnumber = options.level;
-  const int scene = engine.scenes().indexOf(names::Gameplay);
-  if (scene < 0) throw std::runtime_error("the build list has no gameplay scene");
-  engine.scenes().loadScene(scene);
+  engine.scenes().loadScene(prepareRace(engine, options.contentRoot, options.level));
   engine.frame();
   const double loadedAt = engine.time().time();
   // Throughput counts the race, not building the scene.
-  const double cpuStart = cpuNow();
+  const double cpuStart = platform::threadCpuSeconds();
 
   GameManager* gm = GameManager::instance.get();
   if (!gm) throw std::runtime_error("the gameplay scene has no race controller");
@@ -242,7 +223,7 @@ RaceResult runRace(const RaceOptions& options) {
     result.racers.push_back(r.result);
   }
   result.simulatedSeconds = end - loadedAt;
-  result.cpuSeconds = cpuNow() - cpuStart;
+  result.cpuSeconds = platform::threadCpuSeconds() - cpuStart;
   return result;
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <memory>
 
+#include "platform/core/cpu_clock.h"
 #include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/shape_builder.h"
 #include "platform/physics/detail/world_state.h"
@@ -35,12 +35,6 @@ struct Probe {
 };
 constexpr Probe kProbes[] = {{25, true}, {-25, true}, {7, true},
                              {-7, true}, {90, false}, {-90, false}};
-
-double threadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // The nearest hit that is not the casting body itself.
 struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
