@@ -74,6 +74,9 @@ bool onRoad(platform::PhysicsWorld& physics, platform::GameObject& bike) {
   return hit.object && hit.object->compareTag(tags::street);
 }
 
+// Ground checks and trace rows: every sixth frame, ten times a second.
+constexpr int kSampleFrames = 6;
+
 double round3(double v) {
   return std::round(v * 1000.0) / 1000.0;
 }
@@ -166,18 +169,16 @@ RaceResult runRace(const RaceOptions& options) {
       }
       everyone = false;
       // The ground under a racer is looked at ten times a second; it is a ray of its own.
-      if (frameNo % 6 == 0) {
-        r.onRoad = onRoad(physics, *o);
-      }
-      const bool road = r.onRoad;
-      r.tracker.update(line, o->transform().position(), road, now, dt);
-      if (trace.is_open() && frameNo % 6 == 0) {
+      const bool sample = frameNo % kSampleFrames == 0;
+      if (sample) r.onRoad = onRoad(physics, *o);
+      r.tracker.update(line, o->transform().position(), r.onRoad, now, dt);
+      if (trace.is_open() && sample) {
         const auto* bike = o->getComponent<BikeControl>();
         const platform::Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
         trace << fmt::format(
             "{:.2f},{},{:.2f},{:.2f},{:.2f},{:.0f},{:.0f},{:.0f},{:.1f},{},{:.1f},{}",
             now - handOver, r.result.name, p.x, p.y, p.z, e.y, e.x, e.z, bike ? bike->speed : 0.0f,
-            bike && bike->crash ? 1 : 0, r.tracker.progress(), road ? 1 : 0);
+            bike && bike->crash ? 1 : 0, r.tracker.progress(), r.onRoad ? 1 : 0);
         const auto* ai = o->getComponent<BikeAIController>();
         trace << fmt::format(",{:.2f},{:.2f},{:.2f},{:.2f},{:.1f},{}\n", bike ? bike->steer : 0.0f,
                              bike ? bike->accel : 0.0f, ai ? ai->steerInput : 0.0f,
