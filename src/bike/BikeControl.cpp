@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bike/BikeAnimation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -108,6 +109,7 @@ void BikeControl::reflect(platform::TypeBuilder<BikeControl>& t) {
       .field("Wheelie", &B::Wheelie)
       .field("deltaRotation1", &B::deltaRotation1)
       .field("deltaRotation2", &B::deltaRotation2)
+      .field("bikeAnim", &B::bikeAnim)
       .field("accelFwd", &B::accelFwd)
       .field("accelBack", &B::accelBack)
       .field("steerAmount", &B::steerAmount)
@@ -144,6 +146,7 @@ void BikeControl::playSound(const platform::Handle<platform::AudioSource>& sourc
 // ---- set-up ---------------------------------------------------------------------------------
 
 void BikeControl::onCreated() {
+  bikeAnim = gameObject().getComponentInChildren<BikeAnimation>();
   if (bikeSetting.automaticGear) NeutralGear = false;
   myRigidbody = gameObject().getComponent<platform::Rigidbody>();
   if (platform::GameObject* s = bikeSetting.bikeSteer.get())

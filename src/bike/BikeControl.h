@@ -14,6 +14,8 @@ class Rigidbody;
 struct WheelHit;
 }  // namespace platform
 
+class BikeAnimation;
+
 class BikeControl : public platform::Component {
   KESTROVA_COMPONENT(BikeControl)
  public:
@@ -66,6 +68,7 @@ class BikeControl : public platform::Component {
   float Wheelie = 0;
   platform::Quat deltaRotation1;
   platform::Quat deltaRotation2;
+  platform::Handle<BikeAnimation> bikeAnim;
   float accelFwd = 0;
   float accelBack = 0;
   float steerAmount = 0;

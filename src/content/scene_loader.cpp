@@ -255,7 +255,8 @@ class Build {
                        o,
                        args,
                        [&](const std::string& member, const std::string& message) {
-                         fail(origin, member.empty() ? p : p / member, message);
+                         // A member may be a path into the arguments: "levels/2/props/0".
+                         fail(origin, member.empty() ? p : p / Ptr("/" + member), message);
                        },
                        open_,
                        root_};

@@ -5,8 +5,10 @@
 
 #include "content/content_error.h"
 #include "content/generator.h"
+#include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_validation.h"
+#include "content/track_props.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
@@ -25,70 +27,9 @@ using platform::Vec3;
 
 namespace {
 
-struct MaterialLook {
-  const char* name;
-  platform::Color color;
-};
-
-std::string materialFor(const char* part, TrackStyle style) {
-  static const std::map<std::string, platform::Color> colours = {
-      {"road-coast", {0.32f, 0.32f, 0.34f, 1}},
-      {"road-forest", {0.27f, 0.27f, 0.28f, 1}},
-      {"barrier-coast", {0.85f, 0.85f, 0.82f, 1}},
-      {"barrier-forest", {0.75f, 0.2f, 0.15f, 1}},
-      {"ground-coast", {0.76f, 0.70f, 0.50f, 1}},
-      {"ground-forest", {0.22f, 0.42f, 0.18f, 1}},
-      {"ramp-coast", {0.9f, 0.6f, 0.1f, 1}},
-      {"ramp-forest", {0.9f, 0.6f, 0.1f, 1}},
-      {"finish-coast", {1, 1, 1, 1}},
-      {"finish-forest", {1, 1, 1, 1}}};
-  std::string name = std::string(part) + (style == TrackStyle::coast ? "-coast" : "-forest");
-  auto& library = platform::MaterialLibrary::of(platform::engine());
-  if (!library.find(name)) {
-    auto m = library.getOrCreate(name);
-    auto it = colours.find(name);
-    if (it != colours.end()) m->color = it->second;
-  }
-  return name;
-}
-
-GameObject& meshObject(platform::World& world, GameObject& parent, const std::string& name,
-                       const platform::Mesh& mesh, const std::string& material, const char* tag,
-                       bool solid) {
-  GameObject& o = world.createObject(name, &parent);
-  if (tag) o.setTag(tag);
-  auto shared = std::make_shared<platform::Mesh>(mesh);
-  o.addComponent<platform::MeshFilter>().mesh = shared;
-  o.addComponent<platform::MeshRenderer>().setMaterialNames({material});
-  if (solid) o.addComponent<platform::MeshCollider>().setMesh(mesh.vertices, mesh.indices);
-  return o;
-}
-
-void place(GameObject& o, Vec3 position, platform::Quat rotation) {
-  o.transform().setPositionAndRotation(position, rotation);
-}
-
 // A bend this tight is taken at about 7 m/s² of cornering; in the game's speed units.
 float targetSpeedFor(float radius) {
   return std::max(30.0f, 2.7f * std::sqrt(7.0f * std::max(radius, 1.0f)));
-}
-
-platform::Mesh boxMesh(Vec3 size) {
-  platform::Mesh m;
-  Vec3 h = size * 0.5f;
-  const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  for (const Vec3& f : n) {
-    Vec3 u = std::fabs(f.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-    Vec3 v = platform::cross(f, u);
-    uint32_t base = static_cast<uint32_t>(m.vertices.size());
-    for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-      Vec3 p = f + u * static_cast<float>(a) + v * static_cast<float>(b);
-      m.vertices.push_back({p.x * h.x, p.y * h.y, p.z * h.z});
-      m.normals.push_back(f);
-    }
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
-  }
-  return m;
 }
 
 std::map<std::string, std::shared_ptr<const TrackGeometry>>& cache() {
@@ -213,6 +154,8 @@ void registerTrackGenerators() {
       GameObject& content = w.createObject("Level" + n, &tracks);
       content.setActive(false);
       buildTrackObjects(w, content, *track);
+      if (l.contains("props"))
+        buildTrackProps(call, content, *track, l["props"], member + "/props");
       // Riders take the front of the grid; the player starts behind them, on the middle of the
       // road: the riders' two columns stand still until they race, and a start in one of them
       // rides straight into the bike ahead.

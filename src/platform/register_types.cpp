@@ -8,9 +8,12 @@
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
+#include "platform/physics/cone_twist_joint.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/physics/trigger_binding.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -32,6 +35,7 @@ namespace platform {
 void registerPlatformTypes() {
   auto& r = TypeRegistry::instance();
   r.add<TimedBinding>();
+  r.add<TriggerBinding>();
   r.add<Button>();
   r.add<Text>();
   r.add<Image>();
@@ -51,6 +55,8 @@ void registerPlatformTypes() {
   r.add<CapsuleCollider>();
   r.add<MeshCollider>();
   r.add<WheelCollider>();
+  r.add<HingeJoint>();
+  r.add<ConeTwistJoint>();
   r.add<AudioSource>();
   r.add<AudioListener>();
   r.add<Light>();

@@ -1,5 +1,6 @@
 #include "race/GameManager.h"
 
+#include "ads/AdsManagerNew.h"
 #include "bike/BikeControl.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/audio/audio_listener.h"
@@ -8,12 +9,15 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
+#include "platform/services/analytics.h"
 #include "platform/services/device.h"
+#include "platform/services/links.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "race/FuelManager.h"
 #include "shared/LevelGroups.h"
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
@@ -135,6 +139,7 @@ void GameManager::reflect(platform::TypeBuilder<GameManager>& t) {
       .field("mainCamera", &G::mainCamera)
       .field("checkPointEFX", &G::checkPointEFX)
       .field("boosterEFX", &G::boosterEFX)
+      .field("rateusLink", &G::rateusLink)
       .op("StartGameFunction", &G::StartGameFunction)
       .op("UishowhideHandling", &G::UishowhideHandling)
       .op("ActivateEnvironment", &G::ActivateEnvironment)
@@ -157,7 +162,23 @@ void GameManager::reflect(platform::TypeBuilder<GameManager>& t) {
       .op("AssignAipositions", &G::AssignAipositions)
       .op("EnableAicontrol", &G::EnableAicontrol)
       .op("Gameover_fn", &G::Gameover_fn)
-      .op("LapsbasedpropsActivation", &G::LapsbasedpropsActivation);
+      .op("LapsbasedpropsActivation", &G::LapsbasedpropsActivation)
+      .op("updateCurrentCheckpoints", &G::updateCurrentCheckpoints)
+      .op("RespawnbikeOncenter", &G::RespawnbikeOncenter)
+      .op("levelcomplete_fn", &G::levelcomplete_fn)
+      .op("levelfail_fn", &G::levelfail_fn)
+      .op("levelcomp_ads", &G::levelcomp_ads)
+      .op("levelfail_ads", &G::levelfail_ads)
+      .op("inlevelscenebtn", &G::inlevelscenebtn)
+      .op("SkipLevelButton", &G::SkipLevelButton)
+      .op("SkipcurrentLevel", &G::SkipcurrentLevel)
+      .op("Showvnflvlskip", &G::Showvnflvlskip)
+      .op("watchvideotorefuel", &G::watchvideotorefuel)
+      .op("GiveFuel", &G::GiveFuel)
+      .op("closefuelpanel", &G::closefuelpanel)
+      .op("playafterrefuel", &G::playafterrefuel)
+      .op("Showvnfrefuel", &G::Showvnfrefuel)
+      .op("BoosterPicked", &G::BoosterPicked);
 }
 
 platform::GameObject* GameManager::levelChild(const ObjectRef& group) const {
@@ -446,7 +467,296 @@ void GameManager::BikeAitype() {
       pace->isaveragetoplayer = true;
 }
 
-// Race end and lap props arrive with the race rules. Until then these are deliberately empty so
-// the standings can call them.
-void GameManager::Gameover_fn() {}
-void GameManager::LapsbasedpropsActivation() {}
+// ---- along the track -------------------------------------------------------------------------
+
+namespace {
+// A copy of an effect template, riding on the player's bike just above the tank.
+void spawnOnBike(const GameManager::ObjectRef& effect, const GameManager::ObjectRef& bike) {
+  platform::GameObject *e = effect.get(), *b = bike.get();
+  if (!e || !b) return;
+  platform::GameObject& copy = e->world().instantiate(*e, b);
+  copy.setActive(true);
+  copy.transform().setLocalPosition({0, 1.106f, 1.522f});
+  copy.transform().setLocalRotation(platform::Quat::euler(0, 0, 0));
+}
+}  // namespace
+
+void GameManager::updateCurrentCheckpoints() {
+  spawnOnBike(checkPointEFX, PlayerBike);
+  ++checkpointspicked_int;
+  setText(checkpointspicked_text, std::to_string(checkpointspicked_int));
+}
+
+void GameManager::LapsbasedpropsActivation() {
+  platform::GameObject* bike = PlayerBike.get();
+  auto* standings = bike ? bike->getComponent<PositionManager>() : nullptr;
+  if (!standings) return;
+  const int lap = standings->lap_No, L = lvlnumber;
+  auto board = [&] {
+    const size_t i = static_cast<size_t>(L - 1);
+    if (L >= 1 && i < finishboard.size()) show(finishboard[i], true);
+  };
+  auto lastLap = [&] {
+    show(lastlaptext, true);
+    board();
+  };
+  auto cash = [&](size_t i) { return i < L5Cash.size() ? L5Cash[i] : ObjectRef(); };
+  if (L == 5 && lap == 2) {
+    show(cash(1), true);
+    show(cash(0), false);
+    show(lap2text, true);
+    return;
+  }
+  if (L == 5 && lap == 3) {
+    show(cash(2), true);
+    show(cash(1), false);
+    lastLap();
+    return;
+  }
+  if (lap != 2) return;
+  switch (L) {
+    case 2:
+      show(L2L2Checkpoints, true);
+      break;
+    case 3:
+      show(BoostL7L2, true);
+      show(BoostL7L1, false);
+      break;
+    case 4:
+    case 6:
+    case 7:
+      break;
+    case 8:
+      show(BoostL8L2, true);
+      show(BoostL8L1, false);
+      show(CheckpointL8L2, true);
+      show(CheckpointL8L1, false);
+      break;
+    case 9:
+      show(FuelL9L2, true);
+      show(FuelL9L1, false);
+      show(BoostL9L2, true);
+      show(BoostL9L1, false);
+      break;
+    case 10:
+      show(BoostL10L2, true);
+      show(BoostL10L1, false);
+      show(CoinsL10L2, true);
+      show(CoinsL10L1, false);
+      break;
+    default:
+      return;  // level 1, or no level
+  }
+  lastLap();
+}
+
+void GameManager::RespawnbikeOncenter() {
+  platform::GameObject *bike = PlayerBike.get(), *pose = RespawnPoint.get();
+  if (bike && pose) copyPose(*bike, *pose);
+}
+
+// ---- race end ---------------------------------------------------------------------------------
+
+namespace {
+AdsManagerNew* ads() {
+  return AdsManagerNew::Instance.get();
+}
+void logEvent(const std::string& name, int level) {
+  platform::Analytics::of(platform::engine()).logEvent(name + std::to_string(level));
+}
+void setTimeScale(float s) {
+  platform::engine().time().setTimeScale(s);
+}
+void loadMainMenu() {
+  auto& scenes = platform::engine().scenes();
+  const int gameplay = scenes.indexOf(names::Gameplay);
+  if (gameplay >= 1) scenes.loadScene(gameplay - 1);
+}
+void reloadGameplay() {
+  platform::engine().scenes().loadScene(names::Gameplay);
+}
+// Raises the highest completed level to L; the last level is never stored.
+void storeLevelReached(int L) {
+  if (L == 10) return;
+  auto& store = platform::settings();
+  if (store.getInt(keys::levels) <= L) store.setInt(keys::levels, L);
+}
+}  // namespace
+
+void GameManager::Gameover_fn() {
+  platform::GameObject* bike = PlayerBike.get();
+  auto* standings = bike ? bike->getComponent<PositionManager>() : nullptr;
+  const int p = standings ? standings->position : 0;
+  bool victory;
+  switch (lvlnumber) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+      victory = p <= 3;
+      break;
+    case 2:
+      victory = p <= 3 && checkpointspicked_int >= 3;
+      break;
+    case 7:
+      victory = p == 1;
+      break;
+    case 8:
+      victory = p <= 3 && checkpointspicked_int >= 5;
+      break;
+    default:
+      return;
+  }
+  if (victory)
+    levelcomplete_fn();
+  else
+    levelfail_fn();
+}
+
+void GameManager::levelcomplete_fn() {
+  const int L = lvlnumber;
+  auto& store = platform::settings();
+  lvlcomplete = true;
+  storeLevelReached(L);
+  show(gameplay_panel, false);
+  show(levelcomplete_panel, true);
+  show(Maincanvas, false);
+  DeactivateBikeSounds();
+  store.setInt(keys::levelcompleted, 1);
+  invoke("levelcomp_ads", 5.0f);
+  if (L == 9 || L == 3) store.setInt(keys::UnlockNextBike, 1);
+  if (L == 6) {
+    if (store.getInt(keys::Bikes) != 1)
+      store.setInt(keys::UnlockNextBike, 1);
+    else
+      store.setInt(keys::lvlsixbikes, 1);
+  }
+  logEvent("completed_level_", L);
+}
+
+void GameManager::levelfail_fn() {
+  setTimeScale(1);
+  show(gameplay_panel, false);
+  show(levelfailed_panel, true);
+  DeactivateBikeSounds();
+  invoke("levelfail_ads", 4.0f);
+  auto& store = platform::settings();
+  store.setInt(keys::failed, store.getInt(keys::failed) + 1);
+  logEvent("failed_level_", lvlnumber);
+}
+
+void GameManager::levelcomp_ads() {
+  if (AdsManagerNew* a = ads()) a->ShowNonVideo_Interstitial();
+  setTimeScale(0);
+}
+
+void GameManager::levelfail_ads() {
+  if (AdsManagerNew* a = ads()) a->ShowNonVideo_Interstitial();
+  setTimeScale(0);
+}
+
+void GameManager::inlevelscenebtn(std::string btn) {
+  auto& store = platform::settings();
+  if (store.getInt(keys::Sound) > 1) platform::AudioListener::setPaused(true);
+  if (store.getInt(keys::Sound) > 2) platform::AudioListener::setPaused(false);
+  const int L = lvlnumber;
+  auto hideRect = [] {
+    if (AdsManagerNew* a = ads()) a->HideRectBanner();
+  };
+  if (btn == "pause") {
+    if (lvlcomplete) return;
+    setText(controltext, store.getInt(keys::control) == 1 ? "TILT" : "BUTTONS");
+    show(pasue_panel, true);
+    show(gameplay_panel, false);
+    DeactivateBikeSounds();
+    if (BikeControl* b = playerBikeControl()) b->accelFwd = 0;
+    if (AdsManagerNew* a = ads()) a->ShowRectBanner();
+    logEvent("pausebtn_clicked", L);
+    setTimeScale(0);
+  } else if (btn == "Home") {
+    hideRect();
+    loadMainMenu();
+    logEvent("homebtn_clicked", L);
+  } else if (btn == "restart") {
+    hideRect();
+    setTimeScale(1);
+    logEvent("restartbtn_clicked", L);
+    reloadGameplay();
+  } else if (btn == "resume") {
+    hideRect();
+    setTimeScale(1);
+    ActivateBikeSounds();
+    show(pasue_panel, false);
+    show(gameplay_panel, true);
+    logEvent("resumebtn_clicked", L);
+  } else if (btn == "next") {
+    hideRect();
+    setTimeScale(1);
+    if (L > 2) {
+      loadMainMenu();
+    } else {
+      store.setInt(keys::levelcompleted, 0);
+      ++UIHandlerV2::lvlnumber;
+      reloadGameplay();
+    }
+    logEvent("nextbtn_clicked", UIHandlerV2::lvlnumber);
+  } else if (btn == "rateus") {
+    platform::Links::of(platform::engine()).open(rateusLink);
+  } else if (btn == "sound") {
+    Issound = !Issound;
+    store.setInt(keys::Sound, Issound ? 2 : 3);
+    platform::AudioListener::setPaused(Issound);
+  }
+}
+
+void GameManager::SkipLevelButton() {
+  isskip = true;
+  if (AdsManagerNew* a = ads()) a->ShowRewadedAd();
+}
+
+void GameManager::SkipcurrentLevel() {
+  storeLevelReached(lvlnumber);
+  platform::settings().setInt(keys::levelskiped, 1);
+  loadMainMenu();
+}
+
+void GameManager::Showvnflvlskip() {
+  show(videonotfoundlvlskip, true);
+}
+
+// ---- fuel -------------------------------------------------------------------------------------
+
+void GameManager::watchvideotorefuel() {
+  isfuel = true;
+  if (AdsManagerNew* a = ads()) a->ShowRewadedAd();
+}
+
+void GameManager::GiveFuel() {
+  if (FuelManager* fuel = FuelManager::instance.get()) fuel->Refuel();
+  show(Refuelpanel, false);
+  show(Filledpanel, true);
+}
+
+void GameManager::closefuelpanel() {
+  show(Refuelpanel, false);
+  levelfail_fn();
+}
+
+void GameManager::playafterrefuel() {
+  setTimeScale(1);
+  show(Filledpanel, false);
+  ActivateBikeSounds();
+}
+
+void GameManager::Showvnfrefuel() {
+  show(videonotfoundrefuel, true);
+}
+
+// ---- boosts -----------------------------------------------------------------------------------
+
+void GameManager::BoosterPicked() {
+  spawnOnBike(boosterEFX, PlayerBike);
+}

@@ -73,6 +73,8 @@ class GameManager : public platform::Component {
   platform::Handle<platform::Slider> Boostslider;
   ObjectRef mainCamera;
   ObjectRef checkPointEFX, boosterEFX;
+  // The promoted game's store page, opened by the rate-us button.
+  std::string rateusLink;
 
   void onCreated() override;
 
@@ -100,9 +102,31 @@ class GameManager : public platform::Component {
   void AssignAipositions();
   void EnableAicontrol();
 
-  // Race end and lap-based props.
-  void Gameover_fn();
+  // Along the track: checkpoints, lap-dependent props, respawn.
+  void updateCurrentCheckpoints();
   void LapsbasedpropsActivation();
+  void RespawnbikeOncenter();
+
+  // Race end, the end-of-race interstitials and the in-race menu.
+  void Gameover_fn();
+  void levelcomplete_fn();
+  void levelfail_fn();
+  void levelcomp_ads();
+  void levelfail_ads();
+  void inlevelscenebtn(std::string btn);
+  void SkipLevelButton();
+  void SkipcurrentLevel();
+  void Showvnflvlskip();
+
+  // Fuel: the refuel panel's flow.
+  void watchvideotorefuel();
+  void GiveFuel();
+  void closefuelpanel();
+  void playafterrefuel();
+  void Showvnfrefuel();
+
+  // Boosts: the effect on the player's bike.
+  void BoosterPicked();
 
  private:
   // Child L-1 of a level-indexed group, or null.

@@ -1,6 +1,7 @@
 #include "standings/PositionManager.h"
 
 #include "bike/BikeControl.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material_library.h"
@@ -43,6 +44,7 @@ void PositionManager::reflect(platform::TypeBuilder<PositionManager>& t) {
       .op("Navigation", &P::Navigation)
       .op("PositionCalculator2", &P::PositionCalculator2)
       .op("PositionCalulator", &P::PositionCalulator)
+      .op("Knockout", &P::knockoutOp)
       .op("ZeroVelocity", &P::ZeroVelocity);
 }
 
@@ -201,6 +203,31 @@ void PositionManager::PositionCalulator() {
       }
     }
   }
+}
+
+bool PositionManager::Knockout() {
+  // Standings not switched on yet hold no position (0 of 0), which would read as last.
+  if (!started()) return false;
+  if (position == 1 || position != total_Contestants) {
+    GetOpponents();
+    InitializeStartingPosition();
+    return false;
+  }
+  GameManager* gm = GameManager::instance.get();
+  if (compareTag(tags::Player)) {
+    for (PositionManager* pm : gameObject().world().findObjectsOfType<PositionManager>())
+      pm->calculatePosition = false;
+    if (gm) gm->levelfail_fn();
+  } else {
+    if (gm) {
+      platform::Text* alert = gm->Eliminationalerttext.get();
+      if (alert) alert->text = Playername + " ELIMINATED";
+      if (platform::AudioSource* sound = gm->Eliminationsound.get()) sound->play();
+      if (alert) alert->gameObject().setActive(true);
+    }
+    gameObject().setActive(false);
+  }
+  return true;
 }
 
 void PositionManager::ZeroVelocity() {

@@ -54,5 +54,7 @@ class PositionManager : public platform::Component {
  private:
   void refreshDisplays();
   void finish();
+  // Knockout by name: operations called by name return nothing.
+  void knockoutOp() { Knockout(); }
   void setLapText(int lap);
 };

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/BikeAnimation.h"
 #include "chase_camera_fixture.h"
 #include "platform/core/control_binding.h"
 #include "platform/input/input.h"
@@ -191,7 +192,12 @@ TEST_F(ChaseCameraScene, AfterACrashTheCameraStaysAndWatchesTheRider) {
   holdBike();
   frames(10);
   Vec3 before = camObject->transform().position();
-  bike->crash = true;
+  // The rider's fall raises the flag (and keeps it up for the rest time).
+  if (auto* rider = bikeObject->getComponentInChildren<BikeAnimation>())
+    rider->BikeCrash();
+  else
+    bike->crash = true;
+  ASSERT_TRUE(bike->crash);
   bikeObject->transform().setPosition(bikeObject->transform().position() + Vec3(3, 0, 4));
   frames();
   expectNear(camObject->transform().position(), before, 1e-4f);

@@ -35,6 +35,11 @@ class RaceSetUp : public ::testing::Test {
     UIHandlerV2::lvlnumber = level;
     engine.scenes().loadScene("Gameplay");
     engine.frame();
+    // The HUD waits for the intro's hand-over; these tests look at it as the race shows it.
+    GameObject* hud = engine.world().findPath("/Canvas");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_FALSE(hud->activeSelf());
+    hud->setActive(true);
     gm = GameManager::instance.get();
     ASSERT_NE(gm, nullptr);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/sim/autopilot.h"
+#include "bike/BikeAnimation.h"
 #include "bike/BikeControl.h"
 #include "content/build_list.h"
 #include "content/register_content.h"
@@ -284,15 +285,20 @@ TEST_F(AutopilotRace, LetsGoWhileCrashedAndRidesOnAfter) {
   sim::Autopilot& pilot = attach(1);
   ride(pilot, 100, 20);
   ASSERT_GT(control->accelFwd, 0);
-  control->crash = true;  // as the rider's fall does
-  for (int i = 0; i < 60 * 5; ++i) {
+  auto* rider = bike->getComponentInChildren<BikeAnimation>();
+  ASSERT_NE(rider, nullptr);
+  rider->BikeCrash();  // the rider is thrown off and stays down for the rest time
+  ASSERT_TRUE(control->crash);
+  for (int i = 0; i < 60 * 4; ++i) {
     engine().frame();
+    ASSERT_TRUE(control->crash) << "frame " << i;
     ASSERT_EQ(control->accelFwd, 0) << "frame " << i;
     ASSERT_EQ(control->accelBack, 0) << "frame " << i;
     ASSERT_EQ(control->steerAmount, 0) << "frame " << i;
   }
   EXPECT_EQ(pilot.reverseTime, 0) << "lying still after a fall is not being stuck";
-  control->crash = false;
+  for (int i = 0; i < 120 && control->crash; ++i) engine().frame();
+  ASSERT_FALSE(control->crash) << "back in the saddle after the rest time";
   engine().runFrames(2);
   EXPECT_GT(control->accelFwd, 0);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -68,7 +70,7 @@ constexpr int kRiders[] = {4, 4, 6, 5, 4, 4, 1, 4, 6, 6};
 
 class WholeRace : public ::testing::TestWithParam<int> {};
 
-TEST_P(WholeRace, RunsFromTheInstructionPanelToThePlayersFinish) {
+TEST_P(WholeRace, RunsFromTheInstructionPanelToTheEndPanel) {
   sim::RaceOptions o;
   o.level = GetParam();
   o.seed = 7;
@@ -78,7 +80,31 @@ TEST_P(WholeRace, RunsFromTheInstructionPanelToThePlayersFinish) {
   const sim::RacerResult& player = r.racers.front();
   EXPECT_TRUE(player.player);
   EXPECT_TRUE(player.finished);
-  EXPECT_DOUBLE_EQ(r.raceTime, player.finishTime);
+  // The autopilot wins every level; the race stops behind the victory panel 5 s later.
+  ASSERT_EQ(r.outcome, "victory");
+  EXPECT_NEAR(r.raceTime, player.finishTime + 5, 0.05);
+  EXPECT_EQ(r.analytics, std::vector<std::string>{"completed_level_" + std::to_string(o.level)});
+  std::map<std::string, int> stored;
+  for (const sim::StoreChange& c : r.storeChanges) stored[c.key] = c.intValue;
+  EXPECT_EQ(stored["levelcompleted"], 1);
+  EXPECT_EQ(stored.count("levels"), o.level == 10 ? 0u : 1u);
+  if (o.level != 10) {
+    EXPECT_EQ(stored["levels"], o.level);
+  }
+  EXPECT_EQ(stored.count("failed"), 0u);
+  // Level 6 holds the bike pickup, on the racing line.
+  const bool grants = o.level == 3 || o.level == 9;
+  EXPECT_EQ(stored["UnlockNextBike"], grants ? 1 : 0);
+  EXPECT_EQ(stored["Bikes"], o.level == 6 ? 1 : 0);
+  EXPECT_EQ(stored["lvlsixbikes"], o.level == 6 ? 1 : 0);
+  // Every checkpoint of the checkpoint levels lies across the road.
+  EXPECT_EQ(r.checkpoints, o.level == 2 || o.level == 8 ? 5 : 0);
+  if (o.level == 5 || o.level == 10) {
+    EXPECT_GT(r.extraCash, 0);
+  }
+  if (o.level == 9) {
+    EXPECT_GT(r.fuelLeft, 0);
+  }
   EXPECT_EQ(r.playerPosition, player.position);
   std::set<int> places;
   for (const sim::RacerResult& x : r.racers) {
@@ -96,6 +122,57 @@ TEST_P(WholeRace, RunsFromTheInstructionPanelToThePlayersFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WholeRace, ::testing::Range(1, 11));
+
+// A player who waits 100 s on the grid finishes behind the field and loses; in the knockout
+// level the first round already takes an idle player out.
+class LostRace : public ::testing::TestWithParam<int> {};
+
+TEST_P(LostRace, EndsBehindTheFailurePanel) {
+  sim::RaceOptions o;
+  o.level = GetParam();
+  o.seed = 3;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  if (o.level == 4)
+    o.player = sim::PlayerMode::Idle;
+  else
+    o.startDelay = 100;
+  const sim::RaceResult r = sim::runRace(o);
+  ASSERT_EQ(r.outcome, "failure");
+  EXPECT_EQ(r.analytics, std::vector<std::string>{"failed_level_" + std::to_string(o.level)});
+  std::map<std::string, int> stored;
+  for (const sim::StoreChange& c : r.storeChanges) stored[c.key] = c.intValue;
+  EXPECT_EQ(stored["failed"], 1);
+  EXPECT_EQ(stored.count("levels"), 0u);
+  EXPECT_EQ(stored.count("levelcompleted"), 0u);
+  const sim::RacerResult& player = r.racers.front();
+  if (o.level == 4) {
+    EXPECT_EQ(r.eliminated, std::vector<std::string>{player.name});
+    EXPECT_FALSE(player.finished);
+  } else {
+    EXPECT_TRUE(player.finished);
+    EXPECT_GT(player.position, o.level == 7 ? 1 : 3);
+    EXPECT_NEAR(r.raceTime, player.finishTime + 4, 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LostRace, ::testing::Range(1, 11));
+
+TEST(KnockoutRace, EliminatesTheLastRidersInTurnWhileThePlayerLeads) {
+  sim::RaceOptions o;
+  o.level = 4;
+  o.seed = 1;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  const sim::RaceResult r = sim::runRace(o);
+  ASSERT_EQ(r.outcome, "victory");
+  ASSERT_GE(r.eliminated.size(), 2u);
+  for (const std::string& name : r.eliminated) {
+    auto it = std::find_if(r.racers.begin(), r.racers.end(),
+                           [&](const sim::RacerResult& x) { return x.name == name; });
+    ASSERT_NE(it, r.racers.end()) << name;
+    EXPECT_FALSE(it->player);
+    EXPECT_FALSE(it->finished);
+  }
+}
 
 std::pair<int, std::string> sim(const std::string& args) {
   std::string cmd = std::string(KESTROVA_SIM_BIN) + " " + args + " 2>&1";

@@ -19,6 +19,12 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/analytics.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/slider.h"
+#include "race/FuelManager.h"
 #include "race/GameManager.h"
 #include "race/Instruction.h"
 #include "shared/SceneNames.h"
@@ -61,7 +67,41 @@ struct Racer {
   RacerTracker tracker;
   RacerResult result;
   bool onRoad = true;
+  bool wasDown = false;
+  bool out = false;  // eliminated
 };
+
+bool shown(const platform::Handle<platform::GameObject>& o) {
+  return o && o->activeInHierarchy();
+}
+
+// Taps a panel's button the way a player does; false when it is not there to tap.
+bool tap(platform::GameObject* panel, const char* child) {
+  platform::GameObject* b = panel ? panel->world().findPath(panel->path() + "/" + child) : nullptr;
+  auto* button = b && b->activeInHierarchy() ? b->getComponent<platform::Button>() : nullptr;
+  if (!button) return false;
+  button->click();
+  return true;
+}
+
+std::vector<StoreChange> changes(const std::vector<platform::SettingsStore::Entry>& before,
+                                 const std::vector<platform::SettingsStore::Entry>& after) {
+  std::vector<StoreChange> out;
+  for (const auto& e : after) {
+    auto same = [&](const platform::SettingsStore::Entry& b) {
+      return b.key == e.key && b.isInt == e.isInt && b.intValue == e.intValue &&
+             b.stringValue == e.stringValue;
+    };
+    if (std::any_of(before.begin(), before.end(), same)) continue;
+    out.push_back({e.key, e.isInt, e.intValue, e.stringValue});
+  }
+  return out;
+}
+
+// How long the player looks at a panel before pressing one of its buttons.
+constexpr int kReadingFrames = 60;
+// A race frozen this long (real frames at time scale 0) with no end panel is called off.
+constexpr int kFrozenFrames = 60 * 60;
 
 // On the road when the ground under the bike is road; a bike in the air over a jump is neither.
 bool onRoad(platform::PhysicsWorld& physics, platform::GameObject& bike) {
@@ -81,6 +121,36 @@ double round3(double v) {
   return std::round(v * 1000.0) / 1000.0;
 }
 
+// The player on the empty-tank panels: after a moment's reading, gives up or watches the video to
+// the end, then rides on from the tank-full panel.
+void emptyTank(platform::Engine& engine, GameManager& gm, EmptyTank choice, int& frames,
+               bool& emptied) {
+  platform::GameObject *refuel = gm.Refuelpanel.get(), *filled = gm.Filledpanel.get();
+  const bool onRefuel = refuel && refuel->activeInHierarchy();
+  const bool onFilled = filled && filled->activeInHierarchy();
+  if (!onRefuel && !onFilled) {
+    frames = 0;
+    return;
+  }
+  emptied = true;
+  if (++frames < kReadingFrames) return;
+  frames = 0;
+  if (onFilled) {
+    tap(filled, "Play");
+    return;
+  }
+  auto& ads = platform::AdNetwork::of(engine);
+  if (choice == EmptyTank::Close) {
+    tap(refuel, "Close");
+  } else if (ads.showing()) {
+    ads.earnReward();
+    ads.closeShowing();
+  } else {
+    // Nothing loaded yet shows nothing; the video is requested and the player taps again.
+    tap(refuel, "Watch");
+  }
+}
+
 }  // namespace
 
 RaceResult runRace(const RaceOptions& options) {
@@ -88,9 +158,16 @@ RaceResult runRace(const RaceOptions& options) {
     throw std::runtime_error("--level is a level from 1 to 10");
   if (!(options.pace >= 0 && options.pace <= 1))
     throw std::runtime_error("--pace is a number from 0 to 1");
+  if (!(options.startDelay >= 0 && options.startDelay <= options.timeLimit))
+    throw std::runtime_error("--start-delay is 0 up to the time limit");
   ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
-  engine.scenes().loadScene(prepareRace(engine, options.contentRoot, options.level));
+  const auto storeBefore = engine.store().entries();
+  const int gameplay = prepareRace(engine, options.contentRoot, options.level);
+  // The start scene brings the ad service, which stays for the race.
+  engine.scenes().loadScene(0);
+  engine.frame();
+  engine.scenes().loadScene(gameplay);
   engine.frame();
   const double loadedAt = engine.time().time();
   // Throughput counts the race, not building the scene.
@@ -133,10 +210,14 @@ RaceResult runRace(const RaceOptions& options) {
   for (auto& h : gm->Aibikes)
     if (platform::GameObject* o = h.get(); o && o->activeInHierarchy()) addRacer(*o, false);
 
-  if (options.player == PlayerMode::Autopilot) {
-    auto& pilot = playerBike->addComponent<Autopilot>();
-    pilot.pace = options.pace;
-  }
+  // The autopilot takes the bike once the player's wait on the grid is over.
+  bool piloted = options.player != PlayerMode::Autopilot;
+  auto takeOver = [&](double now) {
+    if (piloted || now - handOver < options.startDelay) return;
+    playerBike->addComponent<Autopilot>().pace = options.pace;
+    piloted = true;
+  };
+  takeOver(handOver);
 
   std::ofstream trace;
   if (!options.trace.empty()) {
@@ -146,7 +227,8 @@ RaceResult runRace(const RaceOptions& options) {
              "steer,ai_"
              "obstacle,ai_cap,ai_brake_zone\n";
   }
-  int frameNo = 0;
+  int frameNo = 0, frozenFrames = 0, panelFrames = 0;
+  bool emptied = false;
 
   platform::PhysicsWorld& physics = platform::PhysicsWorld::of(engine);
   RaceResult result;
@@ -156,11 +238,22 @@ RaceResult runRace(const RaceOptions& options) {
     engine.frame();
     const double now = engine.time().time();
     const float dt = engine.time().deltaTime();
+    takeOver(now);
     bool everyone = true;
     for (Racer& r : racers) {
       platform::GameObject* o = r.object.get();
       PositionManager* pm = r.standings.get();
-      if (!o || !o->activeInHierarchy() || r.result.finished) continue;
+      if (r.result.finished || r.out) continue;
+      if (!o || !o->activeInHierarchy()) {
+        r.out = true;
+        result.eliminated.push_back(r.result.name);
+        r.tracker.end(now);
+        continue;
+      }
+      if (const auto* bike = o->getComponent<BikeControl>()) {
+        if (bike->crash && !r.wasDown) ++r.result.crashes;
+        r.wasDown = bike->crash;
+      }
       if (pm && pm->lap_No > GameManager::TotalLaps) {
         r.result.finished = true;
         r.result.finishTime = now - handOver;
@@ -187,16 +280,21 @@ RaceResult runRace(const RaceOptions& options) {
       }
     }
     const bool stopped = engine.time().timeScale() == 0;
-    platform::GameObject* won = gm ? gm->levelcomplete_panel.get() : nullptr;
-    platform::GameObject* lost = gm ? gm->levelfailed_panel.get() : nullptr;
-    const bool ended = (won && won->activeInHierarchy()) || (lost && lost->activeInHierarchy());
-    // The race is decided when the player crosses the line: the riders pace themselves to the
-    // player and would only wait on the track after it.
-    const bool playerHome = racers.front().result.finished;
-    if (everyone || playerHome || (stopped && ended) || now - handOver >= options.timeLimit) {
-      if (won && won->activeInHierarchy())
+    frozenFrames = stopped ? frozenFrames + 1 : 0;
+    const bool won = shown(gm->levelcomplete_panel), lost = shown(gm->levelfailed_panel);
+    const bool ended = won || lost;
+    if (lost && !racers.front().result.finished && !racers.front().out && options.level == 4 &&
+        !emptied) {
+      // Knocked out: the player went last at the end of a round.
+      racers.front().out = true;
+      result.eliminated.push_back(racers.front().result.name);
+    }
+    if (!ended) emptyTank(engine, *gm, options.emptyTank, panelFrames, emptied);
+    if ((stopped && ended) || (!ended && everyone) || frozenFrames > kFrozenFrames ||
+        now - handOver >= options.timeLimit) {
+      if (won)
         result.outcome = "victory";
-      else if (lost && lost->activeInHierarchy())
+      else if (lost)
         result.outcome = "failure";
       result.raceTime = now - handOver;
       break;
@@ -223,6 +321,12 @@ RaceResult runRace(const RaceOptions& options) {
     if (r.result.player) result.playerPosition = r.result.position;
     result.racers.push_back(r.result);
   }
+  result.checkpoints = gm->checkpointspicked_int;
+  result.extraCash = GameManager::Extracash;
+  if (FuelManager* fuel = FuelManager::instance.get())
+    if (platform::Slider* gauge = fuel->Fuelslider.get()) result.fuelLeft = gauge->value();
+  result.storeChanges = changes(storeBefore, engine.store().entries());
+  result.analytics = platform::Analytics::of(engine).events();
   result.simulatedSeconds = end - loadedAt;
   result.cpuSeconds = platform::threadCpuSeconds() - cpuStart;
   return result;
@@ -239,6 +343,7 @@ std::string raceJson(const RaceResult& r) {
     j["position"] = x.position;
     j["longest_stall"] = round3(x.longestStall);
     j["off_road_time"] = round3(x.offRoadTime);
+    j["crashes"] = x.crashes;
     racers.push_back(std::move(j));
   }
   nlohmann::ordered_json j;
@@ -248,6 +353,17 @@ std::string raceJson(const RaceResult& r) {
   j["player_position"] = r.playerPosition;
   j["race_time"] = round3(r.raceTime);
   j["racers"] = std::move(racers);
+  j["checkpoints"] = r.checkpoints;
+  j["extra_cash"] = r.extraCash;
+  j["eliminated"] = r.eliminated;
+  j["fuel_left"] =
+      r.fuelLeft < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(round3(r.fuelLeft));
+  nlohmann::ordered_json store = nlohmann::ordered_json::object();
+  for (const StoreChange& c : r.storeChanges)
+    store[c.key] =
+        c.isInt ? nlohmann::ordered_json(c.intValue) : nlohmann::ordered_json(c.stringValue);
+  j["store_changes"] = std::move(store);
+  j["analytics"] = r.analytics;
   return j.dump();
 }
 

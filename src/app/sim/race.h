@@ -1,7 +1,7 @@
 #pragma once
 // `kestrova-sim race`: one seeded race of a level from set-up, through the instruction panel
-// and the intro, until every racer has finished, the game stops behind an end panel, or the
-// time limit; reported as one JSON object.
+// and the intro, until the game stops behind an end panel (or, without one, every racer has
+// finished or the time limit is reached); reported as one JSON object.
 
 #include <filesystem>
 #include <iosfwd>
@@ -11,12 +11,16 @@
 namespace sim {
 
 enum class PlayerMode { Idle, Autopilot };
+// What the player does when the tank runs dry: give up, or watch the refuel video to the end.
+enum class EmptyTank { Close, Watch };
 
 struct RaceOptions {
   int level = 1;
   uint64_t seed = 1;
   PlayerMode player = PlayerMode::Autopilot;
   float pace = 1.0f;
+  double startDelay = 0;  // game seconds the player waits on the grid after the start
+  EmptyTank emptyTank = EmptyTank::Close;
   double timeLimit = 300;  // game seconds after the hand-over
   std::filesystem::path contentRoot;
   std::filesystem::path dataDir;  // empty: a scratch folder removed afterwards
@@ -32,6 +36,14 @@ struct RacerResult {
   int position = 0;
   double longestStall = 0;
   double offRoadTime = 0;
+  int crashes = 0;
+};
+
+struct StoreChange {
+  std::string key;
+  bool isInt = true;
+  int intValue = 0;
+  std::string stringValue;
 };
 
 struct RaceResult {
@@ -41,6 +53,12 @@ struct RaceResult {
   int playerPosition = 0;
   double raceTime = 0;
   std::vector<RacerResult> racers;
+  int checkpoints = 0;
+  int extraCash = 0;
+  std::vector<std::string> eliminated;  // in the order they went out
+  double fuelLeft = -1;                 // negative: the level has no fuel tank
+  std::vector<StoreChange> storeChanges;
+  std::vector<std::string> analytics;  // event names, in order
   // For throughput figures.
   double simulatedSeconds = 0;  // game time from the scene load to the end
   double cpuSeconds = 0;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/sim/autopilot.h"
 #include "app/sim/scenario_error.h"
 #include "app/sim/state_dump.h"
 #include "content/build_list.h"
@@ -17,6 +18,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/analytics.h"
 #include "platform/services/device.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
@@ -99,6 +102,7 @@ const std::map<std::string, std::pair<int, int>> kArity = {
     {"call", {2, 3}},   {"press", {1, 1}},   {"hold", {1, 1}},         {"release", {1, 1}},
     {"set", {3, 3}},    {"expect", {2, 5}},  {"wait-until", {2, 7}},   {"dump", {1, 2}},
     {"key", {2, 2}},    {"axis", {2, 2}},    {"tilt", {3, 3}},         {"device", {2, 2}},
+    {"ad", {1, 3}},     {"autopilot", {1, 2}},
 };
 
 const std::vector<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "~="};
@@ -268,6 +272,16 @@ class Runner {
         bad(comp->type().name() + "." + op + " takes " + platform::toString(info->arg));
       std::string err = info->call(*comp, arg);
       if (!err.empty()) bad(err);
+    } else if (name == "autopilot") {
+      // The player's bike rides itself through the player's controls, as in `race`.
+      platform::GameObject& bike = object(word(c, 1));
+      auto* pilot = bike.getComponent<Autopilot>();
+      if (!pilot) pilot = &bike.addComponent<Autopilot>();
+      if (n == 3) {
+        const double pace = number(c.words[2]);
+        if (!(pace >= 0 && pace <= 1)) bad("the autopilot's pace is 0 to 1");
+        pilot->pace = static_cast<float>(pace);
+      }
     } else if (name == "press" || name == "hold" || name == "release") {
       platform::GameObject& o = object(word(c, 1));
       if (auto* t = o.getComponent<platform::Toggle>(); t && name == "press") {
@@ -322,6 +336,8 @@ class Runner {
       double mb = number(c.words[2]);
       if (mb < 0 || mb != std::floor(mb)) bad("device memory takes whole megabytes");
       platform::Device::of(engine_).setSystemMemorySize(static_cast<int>(mb));
+    } else if (name == "ad") {
+      adCommand(c);
     } else if (name == "tilt") {
       platform::Input::of(engine_).setAcceleration({static_cast<float>(number(c.words[1])),
                                                     static_cast<float>(number(c.words[2])),
@@ -347,6 +363,75 @@ class Runner {
         return platform::Value(v.is_string() ? v.get<std::string>() : t.text);
     }
     return {};
+  }
+
+  // Stands in for the person watching the ads, and sets up the simulated network.
+  void adCommand(const Command& c) {
+    auto& network = platform::AdNetwork::of(engine_);
+    const std::string& how = word(c, 1);
+    const size_t n = c.words.size();
+    if (how == "earn" && n == 2) {
+      if (!network.earnReward()) bad("no rewarded video is showing, or it has earned its reward");
+    } else if (how == "close" && n == 2) {
+      if (!network.closeShowing()) bad("no ad is showing");
+    } else if (how == "fill" && n == 4) {
+      json v = value(c.words[3]);
+      if (!v.is_boolean()) bad("ad fill KIND|UNIT true|false");
+      if (auto kind = platform::adKindNamed(word(c, 2)))
+        network.setFill(*kind, v.get<bool>());
+      else
+        network.setFill(word(c, 2), v.get<bool>());
+    } else if (how == "delay" && n == 4) {
+      double s = number(c.words[3]);
+      if (s < 0) bad("an ad load delay cannot be negative");
+      if (auto kind = platform::adKindNamed(word(c, 2)))
+        network.setLoadDelay(*kind, s);
+      else
+        network.setLoadDelay(word(c, 2), s);
+    } else {
+      bad("ad earn | ad close | ad fill KIND|UNIT BOOL | ad delay KIND|UNIT S");
+    }
+  }
+
+  // `ad ...` and `analytics ...` subjects. KIND|UNIT is banner, interstitial, rewarded or a unit
+  // id.
+  json serviceSubject(const std::vector<std::string>& w) {
+    if (w[0] == "analytics") {
+      auto& analytics = platform::Analytics::of(engine_);
+      if (w.size() == 3 && w[1] == "count") return static_cast<int64_t>(analytics.count(w[2]));
+      if (w.size() == 2 && w[1] == "events") return static_cast<int64_t>(analytics.events().size());
+      bad("analytics subjects: analytics count NAME | analytics events");
+    }
+    auto& network = platform::AdNetwork::of(engine_);
+    if (w.size() == 2 && (w[1] == "showing" || w[1] == "showing-unit")) {
+      const platform::FullScreenAd* s = network.showing();
+      if (!s) return "";
+      return w[1] == "showing" ? json(platform::toString(s->kind())) : json(s->unitId());
+    }
+    if (w.size() == 3) {
+      const auto kind = platform::adKindNamed(w[2]);
+      auto matches = [&](platform::AdKind k, const std::string& unit) {
+        return kind ? k == *kind : unit == w[2];
+      };
+      if (w[1] == "requests" || w[1] == "shows" || w[1] == "hides") {
+        int64_t sum = 0;
+        for (const auto& u : network.calls())
+          if (matches(u.kind, u.unitId))
+            sum += w[1] == "requests" ? u.requests : w[1] == "shows" ? u.shows : u.hides;
+        return sum;
+      }
+      if (w[1] == "loaded" || w[1] == "visible") {
+        for (const platform::Ad* a : network.ads()) {
+          if (!matches(a->kind(), a->unitId())) continue;
+          if (w[1] == "loaded" && a->isLoaded()) return true;
+          auto* b = dynamic_cast<const platform::BannerView*>(a);
+          if (w[1] == "visible" && b && b->isVisible()) return true;
+        }
+        return false;
+      }
+    }
+    bad("ad subjects: ad showing | ad showing-unit | ad requests|shows|hides|loaded|visible "
+        "KIND|UNIT");
   }
 
   void storeCommand(const Command& c) {
@@ -461,6 +546,8 @@ class Runner {
       return wanted.is_string() ? json("") : json(0);  // absent keys read as 0 and ""
     }
     if (w.size() == 2 && w[0] == "log") return static_cast<int64_t>(log_.count(w[1]));
+    if (w.size() >= 2 && (w[0] == "ad" || w[0] == "analytics") && !c.words[from].quoted)
+      return serviceSubject(w);
     if (w.size() == 2 && w[0] == "static") {
       auto* f = staticMember(w[1]);
       return content::valueToJson(f->get(), f->shape);
@@ -550,8 +637,12 @@ class Runner {
       v = dumpHierarchy(engine_);
     else if (what == "object" && c.words.size() == 3)
       v = dumpObject(object(word(c, 2)), true);
+    else if (what == "ads")
+      v = dumpAds(engine_);
+    else if (what == "analytics")
+      v = dumpAnalytics(engine_);
     else
-      bad("dump store|log|time|objects|object PATH");
+      bad("dump store|log|time|objects|object PATH|ads|analytics");
     out_ << json{{"line", line_}, {"dump", what}, {"value", v}}.dump() << "\n";
   }
 

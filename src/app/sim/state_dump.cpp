@@ -3,6 +3,8 @@
 #include "content/value_json.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/services/ad_network.h"
+#include "platform/services/analytics.h"
 #include "platform/store/settings_store.h"
 
 namespace sim {
@@ -71,6 +73,48 @@ json dumpLog(const platform::LogCapture& log) {
   for (const auto& l : log.lines())
     out.push_back({{"level", platform::toString(l.level)}, {"text", l.text}});
   return out;
+}
+
+json dumpAds(platform::Engine& engine) {
+  auto& network = platform::AdNetwork::of(engine);
+  json calls = json::array();
+  for (const auto& c : network.calls())
+    calls.push_back({{"unit", c.unitId},
+                     {"kind", platform::toString(c.kind)},
+                     {"requests", c.requests},
+                     {"shows", c.shows},
+                     {"hides", c.hides}});
+  json ads = json::array();
+  for (const platform::Ad* a : network.ads()) {
+    json ad = {{"unit", a->unitId()},
+               {"kind", platform::toString(a->kind())},
+               {"loaded", a->isLoaded()},
+               {"loading", a->isLoading()}};
+    if (auto* b = dynamic_cast<const platform::BannerView*>(a)) {
+      ad["visible"] = b->isVisible();
+      ad["size"] = {b->size().width, b->size().height};
+      ad["position"] = platform::toString(b->position());
+    } else if (auto* f = dynamic_cast<const platform::FullScreenAd*>(a)) {
+      ad["showing"] = f->isShowing();
+    }
+    ads.push_back(ad);
+  }
+  const platform::FullScreenAd* showing = network.showing();
+  return {{"showing", showing ? json(showing->unitId()) : json(nullptr)},
+          {"calls", calls},
+          {"ads", ads}};
+}
+
+json dumpAnalytics(platform::Engine& engine) {
+  auto& analytics = platform::Analytics::of(engine);
+  const auto file = analytics.filePath();
+  json events = json::array();
+  // A game may log any bytes; the dump stays valid JSON.
+  for (const auto& e : analytics.events())
+    events.push_back(json::parse(json(e).dump(-1, ' ', false, json::error_handler_t::replace)));
+  return {{"events", events},
+          {"collection", analytics.collectionEnabled()},
+          {"file", file.empty() ? json(nullptr) : json(file.string())}};
 }
 
 }  // namespace sim

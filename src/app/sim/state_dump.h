@@ -19,5 +19,9 @@ nlohmann::json dumpObject(const platform::GameObject& object, bool withChildren)
 nlohmann::json dumpHierarchy(platform::Engine& engine);
 nlohmann::json dumpTime(platform::Engine& engine);
 nlohmann::json dumpLog(const platform::LogCapture& log);
+// The simulated ad network: what the game asked of each ad unit, and every ad object's state.
+nlohmann::json dumpAds(platform::Engine& engine);
+// The analytics events of this run and the file they went to.
+nlohmann::json dumpAnalytics(platform::Engine& engine);
 
 }  // namespace sim

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <utility>
 
 #include "platform/anim/animator_ik_listener.h"
@@ -48,11 +50,18 @@ bool parseBool(std::string_view s, bool& out) {
   out = s == "true";
   return true;
 }
+
+// Every name given an id in this run, by id.
+std::map<int, std::string>& idNames() {
+  static std::map<int, std::string> names;
+  return names;
+}
 }  // namespace
 
 void Animator::reflect(TypeBuilder<Animator>& t) {
   t.field("speed", &Animator::speed)
       .field("ikLayers", &Animator::ikLayers)
+      .field("bones", &Animator::bones)
       .property("parameters", &Animator::parameters, &Animator::setParameters)
       .op("setTrigger", &Animator::setTriggerOp)
       .op("resetTrigger", &Animator::resetTriggerOp);
@@ -75,8 +84,84 @@ std::optional<AnimatorParameterType> Animator::parameterType(std::string_view na
   return p ? std::optional(p->type) : std::nullopt;
 }
 
+int Animator::parameterId(std::string_view name) {
+  // FNV-1a: the same id for a name in every run.
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  int id = static_cast<int>(h);
+  if (id == 0) id = 1;
+  auto [it, added] = idNames().try_emplace(id, name);
+  if (!added && it->second != name) {
+    log::error("animator parameter ids of \"{}\" and \"{}\" clash", it->second, name);
+    return 0;
+  }
+  return id;
+}
+
+const std::string* Animator::nameOf(int id) const {
+  auto it = idNames().find(id);
+  if (it != idNames().end()) return &it->second;
+  if (warned_.insert("#" + std::to_string(id)).second)
+    log::warn("animator on \"{}\": no parameter has the id {}", gameObject().path(), id);
+  return nullptr;
+}
+
+Animator::Param* Animator::find(int id) {
+  if (id == 0) return nullptr;
+  for (Param& p : params_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+const Animator::Param* Animator::find(int id) const {
+  if (id == 0) return nullptr;
+  for (const Param& p : params_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+// A parameter of the right kind is found by its id; anything else goes the way of its name.
+void Animator::setFloat(int id, float v) {
+  if (Param* p = find(id); p && p->type == AnimatorParameterType::Float)
+    p->f = v;
+  else if (const std::string* n = nameOf(id))
+    setFloat(*n, v);
+}
+float Animator::getFloat(int id) const {
+  if (const Param* p = find(id); p && p->type == AnimatorParameterType::Float) return p->f;
+  const std::string* n = nameOf(id);
+  return n ? getFloat(*n) : 0.0f;
+}
+void Animator::setInteger(int id, int v) {
+  if (Param* p = find(id); p && p->type == AnimatorParameterType::Int)
+    p->i = v;
+  else if (const std::string* n = nameOf(id))
+    setInteger(*n, v);
+}
+int Animator::getInteger(int id) const {
+  if (const Param* p = find(id); p && p->type == AnimatorParameterType::Int) return p->i;
+  const std::string* n = nameOf(id);
+  return n ? getInteger(*n) : 0;
+}
+void Animator::setBool(int id, bool v) {
+  if (Param* p = find(id); p && p->type == AnimatorParameterType::Bool)
+    p->b = v;
+  else if (const std::string* n = nameOf(id))
+    setBool(*n, v);
+}
+bool Animator::getBool(int id) const {
+  if (const Param* p = find(id); p && (p->type == AnimatorParameterType::Bool ||
+                                       p->type == AnimatorParameterType::Trigger))
+    return p->b;
+  const std::string* n = nameOf(id);
+  return n && getBool(*n);
+}
+
 void Animator::addParameter(std::string_view name, AnimatorParameterType type) {
-  if (!find(name)) params_.push_back({std::string(name), type});
+  if (!find(name)) params_.push_back({std::string(name), type, parameterId(name)});
 }
 
 void Animator::warnClash(std::string_view name, AnimatorParameterType asked) const {
@@ -93,7 +178,7 @@ Animator::Param* Animator::writable(std::string_view name, AnimatorParameterType
   }
   log::debug("animator on \"{}\": new {} parameter \"{}\"", gameObject().path(), kindName(type),
              name);
-  params_.push_back({std::string(name), type});
+  params_.push_back({std::string(name), type, parameterId(name)});
   return &params_.back();
 }
 
@@ -183,7 +268,7 @@ void Animator::setParameters(std::vector<std::string> entries) {
                        eq == std::string_view::npos ? std::string_view::npos : eq - colon - 1);
     std::string_view value = eq == std::string_view::npos ? std::string_view() : s.substr(eq + 1);
     auto type = kindNamed(kind);
-    Param p{std::string(name), type.value_or(AnimatorParameterType::Float)};
+    Param p{std::string(name), type.value_or(AnimatorParameterType::Float), parameterId(name)};
     bool ok = !name.empty() && type && !find(name);
     if (ok && !value.empty()) {
       switch (*type) {
@@ -237,15 +322,45 @@ float Animator::getIKRotationWeight(AvatarIKGoal g) const {
   return goal(g).rotationWeight;
 }
 
+void Animator::setLookAtWeight(float w) {
+  lookAtWeight_ = weight(w);
+}
+
+// ---- pose ------------------------------------------------------------------------------------
+
+void Animator::takeBindPose() {
+  bindPose_.clear();
+  for (const Handle<GameObject>& b : bones)
+    if (GameObject* o = b.get())
+      bindPose_.push_back({b, o->transform().localPosition(), o->transform().localRotation()});
+    else
+      bindPose_.push_back({b, {}, Quat::identity()});
+}
+
+void Animator::onCreated() {
+  takeBindPose();
+}
+
 void Animator::onLateFrame() {
+  if (bindPose_.size() != bones.size()) takeBindPose();
+  // A bone nothing moved since the last write is still in its pose.
+  for (BonePose& p : bindPose_)
+    if (GameObject* o = p.bone.get(); o && o->transform().version() != p.written) {
+      o->transform().setLocalPosition(p.position);
+      o->transform().setLocalRotation(p.rotation);
+      p.written = o->transform().version();
+    }
+
   // Gathered first: a listener may add components while it runs.
-  std::vector<Handle<Component>> listeners;
+  std::vector<Handle<Component>> listeners = std::move(listeners_);
+  listeners.clear();
   for (const auto& c : gameObject().components())
     if (dynamic_cast<AnimatorIKListener*>(c.get())) listeners.emplace_back(c.get());
   for (int layer : ikLayers)
     for (const auto& h : listeners)
       if (Component* c = h.get(); c && c->isActiveAndEnabled())
         dynamic_cast<AnimatorIKListener*>(c)->onAnimatorIK(layer);
+  listeners_ = std::move(listeners);
 }
 
 }  // namespace platform

@@ -99,7 +99,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     setRotation(worldRot);
     setLocalScale(parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale);
   }
-  ++version_;
+  bump();
   owner_.world().onParentChanged(owner_);
 }
 

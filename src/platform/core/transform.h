@@ -22,17 +22,17 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++version_;
+    bump();
   }
   Quat localRotation() const { return localRotation_; }
   void setLocalRotation(Quat q) {
     localRotation_ = q.normalized();
-    ++version_;
+    bump();
   }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
     localScale_ = s;
-    ++version_;
+    bump();
   }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
@@ -80,6 +80,9 @@ class Transform {
 
   // Bumped by every local write; the physics layer uses it to notice teleports.
   unsigned version() const { return version_; }
+  // Bumped by every local write of any transform: the physics layer skips its pose pass when
+  // nothing moved since the last one.
+  static unsigned long long writeCount() { return writes_; }
 
  private:
   friend class World;
@@ -90,6 +93,11 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   unsigned version_ = 0;
+  static inline unsigned long long writes_ = 0;
+  void bump() {
+    ++version_;
+    ++writes_;
+  }
 };
 
 }  // namespace platform

@@ -81,6 +81,58 @@ void PhysicsWorld::remove(Rigidbody& body) {
   state_->removeBody(body);
 }
 
+void PhysicsWorld::add(Joint& joint) {
+  if (joint.world_) return;
+  auto e = std::make_unique<detail::JointEntry>();
+  e->joint = &joint;
+  joint.entry_ = e.get();
+  joint.world_ = this;
+  state_->joints.push_back(std::move(e));
+  state_->jointsDirty = true;
+}
+
+void PhysicsWorld::remove(Joint& joint) {
+  if (joint.world_ != this) return;
+  state_->removeJoint(joint);
+}
+
+void PhysicsWorld::jointChanged(Joint& joint) {
+  if (joint.world_ != this || !joint.entry_) return;
+  joint.entry_->dirty = true;
+  state_->jointsDirty = true;
+}
+
+void PhysicsWorld::ignoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore) {
+  if (&a == &b) return;
+  uint64_t ka = detail::WorldState::keyOf(a), kb = detail::WorldState::keyOf(b);
+  auto key = ka < kb ? std::pair(ka, kb) : std::pair(kb, ka);
+  auto& pairs = state_->ignoredPairs;
+  if (ignore == (pairs.count(key) > 0)) return;
+  if (ignore) {
+    // Bodies come and go with scenes: forget pairs whose bodies are gone now and then.
+    if (pairs.size() >= 2 * ignoredAfterPurge_ + 64) {
+      std::erase_if(pairs, [](const auto& p) {
+        auto alive = [](uint64_t k) {
+          return HandleRegistry::instance().find(
+                     {static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)}) != nullptr;
+        };
+        return !alive(p.first) || !alive(p.second);
+      });
+      ignoredAfterPurge_ = pairs.size();
+    }
+    pairs.insert(key);
+  } else {
+    pairs.erase(key);
+  }
+  // Pairs already in Bullet's cache are remade by rebuilding the bodies.
+  for (const Rigidbody* rb : {&a, &b})
+    if (rb->world_ == this) bodyChanged(const_cast<Rigidbody&>(*rb));
+}
+
+bool PhysicsWorld::isIgnoringCollision(const Rigidbody& a, const Rigidbody& b) const {
+  return state_->ignored(a, b);
+}
+
 void PhysicsWorld::colliderChanged(Collider& collider) {
   if (detail::ColliderEntry* e = state_->entryOf(collider)) {
     e->dirty = true;

@@ -14,6 +14,7 @@
 
 namespace platform {
 
+class Joint;
 namespace detail {
 struct WorldState;
 }
@@ -44,6 +45,11 @@ class PhysicsWorld : public EngineModule {
   bool raycastIgnoring(const Rigidbody* ignore, Vec3 origin, Vec3 direction, RaycastHit& hit,
                        float maxDistance, uint32_t mask, TriggerPolicy triggers);
 
+  // Keeps the two bodies' colliders from touching each other (a ragdoll and the vehicle it rides
+  // on), or lets them again. Kept across the bodies being hidden and shown.
+  void ignoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore = true);
+  bool isIgnoringCollision(const Rigidbody& a, const Rigidbody& b) const;
+
   uint64_t stepCount() const { return steps_; }
 
   void physicsStep(Engine& engine, float dt) override;
@@ -53,6 +59,9 @@ class PhysicsWorld : public EngineModule {
   void remove(Collider& collider);
   void add(Rigidbody& body);
   void remove(Rigidbody& body);
+  void add(Joint& joint);
+  void remove(Joint& joint);
+  void jointChanged(Joint& joint);
   void colliderChanged(Collider& collider);
   void bodyChanged(Rigidbody& body);
   // Cheaper than bodyChanged: the shapes stay, only their offset from the centre moves.
@@ -65,6 +74,7 @@ class PhysicsWorld : public EngineModule {
   Vec3 gravity_{0, -9.81f, 0};
   bool queriesHitTriggers_ = true;
   uint64_t steps_ = 0;
+  size_t ignoredAfterPurge_ = 0;
 };
 
 }  // namespace platform

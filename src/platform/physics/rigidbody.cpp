@@ -12,11 +12,14 @@ using detail::toBt;
 using detail::toVec;
 
 namespace {
-// The simulated body, built first if the scene changed since the last step.
-btRigidBody* live(const Rigidbody& rb, PhysicsWorld* world) {
+// The simulated body, built first if the scene changed since the last step. A force through the
+// centre of mass or a torque is the same wherever that centre is about to move: the bike
+// controller moves it and pushes the body down twice a step while both wheels are off the ground,
+// and a whole sync for each push was a tenth of a race with a bike lying crashed.
+btRigidBody* live(const Rigidbody& rb, PhysicsWorld* world, bool centreMatters = true) {
   detail::BodyEntry* e = detail::BodyEntry::entryOf(rb);
   if (!world || !e) return nullptr;
-  if (e->dirty || e->comMoved || !e->body) world->state().sync();
+  if (e->dirty || (centreMatters && e->comMoved) || !e->body) world->state().sync();
   return detail::BodyEntry::of(rb);
 }
 
@@ -145,34 +148,45 @@ Vec3 Rigidbody::worldCentreOfMass() const {
   return transform().position() + transform().rotation() * centreOfMass();
 }
 
+// A dynamic body is placed at its move targets before the next step: it reads as there already.
 Vec3 Rigidbody::position() const {
+  if (!isKinematic_ && entry_ && entry_->targetPosition) return *entry_->targetPosition;
   if (const btRigidBody* b = detail::BodyEntry::of(*this))
     return toVec(b->getCenterOfMassPosition()) - rotation() * centreOfMass();
   return transform().position();
 }
 
 Quat Rigidbody::rotation() const {
+  if (!isKinematic_ && entry_ && entry_->targetRotation) return *entry_->targetRotation;
   if (const btRigidBody* b = detail::BodyEntry::of(*this))
     return detail::toQuat(b->getWorldTransform().getRotation());
   return transform().rotation();
 }
 
+// A dynamic body's object takes the move at once, so that code reading the transform and code
+// reading the body agree until the step (a roll correction after an upright turn builds on it).
+// A parked body has nothing to push: its object simply goes there.
 void Rigidbody::movePosition(Vec3 p) {
-  if (entry_)
+  const bool simulated = entry_ && !entry_->parked;
+  if (!simulated || !isKinematic_) transform().setPosition(p);
+  if (simulated) {
     entry_->targetPosition = p;
-  else
-    transform().setPosition(p);
+    world_->state().targetsPending = true;
+  }
 }
 
 void Rigidbody::moveRotation(Quat q) {
-  if (entry_)
+  q = q.normalized();
+  const bool simulated = entry_ && !entry_->parked;
+  if (!simulated || !isKinematic_) transform().setRotation(q);
+  if (simulated) {
     entry_->targetRotation = q;
-  else
-    transform().setRotation(q);
+    world_->state().targetsPending = true;
+  }
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-  btRigidBody* b = live(*this, world_);
+  btRigidBody* b = live(*this, world_, false);
   if (!b || isKinematic_) return;
   btVector3 f = toBt(force);
   switch (mode) {
@@ -192,7 +206,7 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
-  btRigidBody* b = live(*this, world_);
+  btRigidBody* b = live(*this, world_, false);
   if (!b || isKinematic_) return;
   btVector3 t = toBt(torque);
   switch (mode) {

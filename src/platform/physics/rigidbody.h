@@ -51,11 +51,12 @@ class Rigidbody : public Component {
   void resetCentreOfMass();
   Vec3 worldCentreOfMass() const;
 
-  // Pose of the body's object as the simulation holds it.
+  // Pose of the body's object as the simulation holds it (a dynamic body's pending move
+  // included).
   Vec3 position() const;
   Quat rotation() const;
   // Kinematic bodies move there during the next step (pushing what they meet); dynamic ones
-  // are placed there before it.
+  // are placed there before it, and their object at once.
   void movePosition(Vec3 p);
   void moveRotation(Quat q);
 

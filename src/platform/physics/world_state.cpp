@@ -64,6 +64,12 @@ WorldState::WorldState(PhysicsWorld& o) : owner(o) {
 }
 
 WorldState::~WorldState() {
+  // Constraints first: taking one out of the world touches both its bodies.
+  for (auto& j : joints) {
+    dropConstraint(*j);
+    j->joint->entry_ = nullptr;
+    j->joint->world_ = nullptr;
+  }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->rb->entry_ = nullptr;
@@ -132,15 +138,24 @@ bool WorldState::pairAllowed(const btCollisionObject* a, const btCollisionObject
   // Only pairs with a body in them produce anything; a body's parts never meet each other.
   if (!sa.body && !sb.body) return false;
   if (sa.body == sb.body) return false;
+  if (sa.body && sb.body && !ignoredPairs.empty() && ignored(*sa.body->rb, *sb.body->rb))
+    return false;
   if (sa.trigger && sb.trigger) return false;
   if (!sa.trigger && !sb.trigger && !sa.dynamic && !sb.dynamic) return false;
   return owner.layers().collides(sa.layer, sb.layer);
 }
 
 void WorldState::sync() {
+  const bool rebuilt = structureDirty;
   syncStructure();
-  syncPoses();
-  if (structureDirty) syncStructure();
+  // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between.
+  if (rebuilt || targetsPending || Transform::writeCount() != syncedWrites) {
+    targetsPending = false;
+    syncPoses();
+    if (structureDirty) syncStructure();
+    syncedWrites = Transform::writeCount();
+  }
+  if (jointsDirty) syncJoints();
 }
 
 void WorldState::syncStructure() {
@@ -166,6 +181,9 @@ void WorldState::syncStructure() {
     else if (b->comMoved)
       moveCentreOfMass(*b);
   }
+  simulated.clear();
+  for (auto& b : bodies)
+    if (b->body && !b->parked) simulated.push_back(b.get());
 }
 
 void WorldState::detachShape(ColliderEntry& e) {
@@ -362,8 +380,20 @@ void WorldState::buildBody(BodyEntry& b) {
       body.setAngularVelocity(toBt(rb.angularVelocity_));
     }
   }
-  world.addRigidBody(&body);
-  b.inWorld = true;
+  b.parked = kinematic && n == 0;
+  if (b.parked) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    if (b.targetPosition) t.setPosition(*b.targetPosition);
+    if (b.targetRotation) t.setRotation(*b.targetRotation);
+    b.targetPosition.reset();
+    b.targetRotation.reset();
+  } else {
+    world.addRigidBody(&body);
+  }
+  b.inWorld = !b.parked;
+  ++b.generation;
+  if (!joints.empty()) jointsDirty = true;
   b.childVersion = 0;
   for (ColliderEntry* e : b.children) b.childVersion += versionBelow(e->collider->transform(), &t);
   b.dirty = false;
@@ -408,6 +438,8 @@ void WorldState::moveCentreOfMass(BodyEntry& b) {
   }
   updateSweepBounds(b);
   placeBody(b);
+  ++b.generation;
+  if (b.activeJoints > 0) jointsDirty = true;
   if (!b.inWorld) return;
   world.updateSingleAabb(b.body.get());
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
@@ -436,9 +468,9 @@ void WorldState::syncPoses() {
       staticMeshesDirty = true;
     }
   }
-  for (auto& bp : bodies) {
+  // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
+  for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
-    if (!b.body) continue;
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
     unsigned children = 0;
@@ -477,9 +509,8 @@ void WorldState::syncPoses() {
 
 void WorldState::beforeStep(float dt) {
   btVector3 g = toBt(owner.gravity());
-  for (auto& bp : bodies) {
+  for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
-    if (!b.body) continue;
     btRigidBody& body = *b.body;
     Rigidbody& rb = *b.rb;
     b.preStepVelocity = toVec(body.getLinearVelocity());
@@ -674,7 +705,7 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
 void WorldState::sweepFastBodies() {
   // First, so every static mesh is either in the index or left to Bullet's sweep below.
   StaticMeshIndex& index = staticIndex();
-  for (auto& bp : bodies) {
+  for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
     if (!b.body || !b.inWorld || !b.compound || b.rb->isKinematic() || b.sweepThreshold <= 0)
       continue;
@@ -684,8 +715,11 @@ void WorldState::sweepFastBodies() {
     float turn = q0.angleShortestPath(q1);
     float moved = (to.getOrigin() - from.getOrigin()).length() + turn * b.reach;
     // Slower bodies cannot cross more than a quarter of their thinnest side: the discrete
-    // contacts hold them.
-    if (moved <= b.sweepThreshold) continue;
+    // contacts hold them. A jointed body is only swept when it could pass right through a
+    // surface: put back on its own, it leaves the joint behind (a limb landing under a falling
+    // body would be lifted out of it every step).
+    const bool jointed = b.activeJoints > 0;
+    if (moved <= (jointed ? 3 * b.sweepThreshold : b.sweepThreshold)) continue;
     btScalar first = 1;
     btVector3 normal(0, 0, 0);
     const btCollisionObject* hit = nullptr;
@@ -704,9 +738,10 @@ void WorldState::sweepFastBodies() {
       }
     }
     if (!hit) continue;
-    // Stop a hair short of the surface, where the next step's contacts take over.
+    // Stop a hair short of the surface, where the next step's contacts take over; a jointed
+    // body at it, so that they hold it against the pull of its joints.
     float length = (to.getOrigin() - from.getOrigin()).length();
-    float back = length > 0 ? 0.002f / length : 0.0f;
+    float back = length > 0 && !jointed ? 0.002f / length : 0.0f;
     float t = std::clamp(static_cast<float>(first) - back, 0.0f, 1.0f);
     btTransform at(q0.slerp(q1, t), from.getOrigin().lerp(to.getOrigin(), t));
     body.setCenterOfMassTransform(at);
@@ -723,9 +758,8 @@ void WorldState::sweepFastBodies() {
 }
 
 void WorldState::afterStep() {
-  for (auto& bp : bodies) {
+  for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
-    if (!b.body) continue;
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     bool write = !rb.isKinematic() || b.movedToTarget;
@@ -984,7 +1018,13 @@ void WorldState::removeBody(Rigidbody& rb) {
   auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b->rb == &rb; });
   if (it == bodies.end()) return;
   BodyEntry& b = **it;
+  for (auto& j : joints)
+    if (j->a == &b || j->b == &b) {
+      dropConstraint(*j);
+      jointsDirty = true;
+    }
   if (b.inWorld) world.removeRigidBody(b.body.get());
+  std::erase(simulated, &b);
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;
     if (e->owner == &b || e->attached == &b || e->builtAttached == &b) {
@@ -998,6 +1038,99 @@ void WorldState::removeBody(Rigidbody& rb) {
   rb.world_ = nullptr;
   bodies.erase(it);
   structureDirty = true;
+}
+
+void WorldState::removeJoint(Joint& j) {
+  auto it = std::find_if(joints.begin(), joints.end(),
+                         [&](const auto& e) { return e->joint == &j; });
+  if (it == joints.end()) return;
+  dropConstraint(**it);
+  j.entry_ = nullptr;
+  j.world_ = nullptr;
+  joints.erase(it);
+}
+
+uint64_t WorldState::keyOf(const Rigidbody& rb) {
+  HandleId id = rb.handleId();
+  return (static_cast<uint64_t>(id.index) << 32) | id.generation;
+}
+
+bool WorldState::ignored(const Rigidbody& a, const Rigidbody& b) const {
+  uint64_t ka = keyOf(a), kb = keyOf(b);
+  return ignoredPairs.count(ka < kb ? std::pair(ka, kb) : std::pair(kb, ka)) > 0;
+}
+
+void WorldState::dropConstraint(JointEntry& j) {
+  if (j.constraint && j.inWorld) {
+    world.removeConstraint(j.constraint.get());
+    --j.a->activeJoints;
+    if (j.b) --j.b->activeJoints;
+  }
+  j.constraint.reset();
+  j.inWorld = false;
+  j.a = nullptr;
+  j.b = nullptr;
+}
+
+void WorldState::syncJoints() {
+  jointsDirty = false;
+  for (auto& jp : joints) {
+    JointEntry& j = *jp;
+    Joint& joint = *j.joint;
+    Rigidbody* own = joint.gameObject().getComponent<Rigidbody>();
+    BodyEntry* a = own && own->world_ == &owner ? own->entry_ : nullptr;
+    // A connected body that was set and is gone leaves nothing to hold on to.
+    const bool toBody = joint.connectedBody_.id() != HandleId{};
+    Rigidbody* other = joint.connectedBody_.get();
+    BodyEntry* b = other && other->world_ == &owner ? other->entry_ : nullptr;
+    auto inWorld = [](const BodyEntry* e) { return e && e->body && e->inWorld; };
+    auto dynamic = [](const BodyEntry* e) { return e && !e->rb->isKinematic(); };
+    bool ready = inWorld(a) && (!toBody || inWorld(b)) && a != b && (dynamic(a) || dynamic(b));
+    if (!ready) {
+      dropConstraint(j);
+      continue;
+    }
+    if (j.constraint && !j.dirty && j.a == a && j.b == b && j.generationA == a->generation &&
+        (!b || j.generationB == b->generation))
+      continue;
+    dropConstraint(j);
+    buildJoint(j, *a, b);
+  }
+}
+
+void WorldState::buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b) {
+  const Joint& joint = *j.joint;
+  const JointLimits limits = joint.limits();
+  // The rest frames are relative to the objects; Bullet's are relative to the centres of mass.
+  btTransform frameA(toBt(joint.restRotationA_), toBt(joint.restPositionA_ - a.com));
+  btTransform frameB(toBt(joint.restRotationB_),
+                     toBt(b ? joint.restPositionB_ - b->com : joint.restPositionB_));
+  btRigidBody& bodyA = *a.body;
+  btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
+  if (limits.kind == JointLimits::Kind::Hinge) {
+    // Bullet turns a hinge about its frames' z axis; ours is x.
+    const btMatrix3x3 zToX(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
+    frameA.setBasis(frameA.getBasis() * zToX);
+    frameB.setBasis(frameB.getBasis() * zToX);
+    auto hinge = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB, false);
+    if (limits.limited)
+      hinge->setLimit(limits.lower * kDegToRad, limits.upper * kDegToRad);
+    j.constraint = std::move(hinge);
+  } else {
+    auto cone = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
+    cone->setLimit(limits.swing1 * kDegToRad, limits.swing2 * kDegToRad,
+                   limits.twist * kDegToRad);
+    j.constraint = std::move(cone);
+  }
+  world.addConstraint(j.constraint.get(), !joint.enableCollision());
+  j.inWorld = true;
+  j.dirty = false;
+  j.a = &a;
+  j.b = b;
+  j.generationA = a.generation;
+  j.generationB = b ? b->generation : 0;
+  ++a.activeJoints;
+  if (b) ++b->activeJoints;
 }
 
 }  // namespace platform::detail

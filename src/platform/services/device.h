@@ -17,6 +17,7 @@ class Device : public EngineModule {
   int systemMemorySize() const { return memoryMB_; }
   void setSystemMemorySize(int mb) { memoryMB_ = mb; }
   const std::string& platformName() const { return platform_; }
+  void setPlatformName(std::string name) { platform_ = std::move(name); }
 
  private:
   int memoryMB_;

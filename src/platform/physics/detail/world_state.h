@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/contact_tracker.h"
 #include "platform/physics/detail/static_mesh_index.h"
@@ -83,6 +86,12 @@ struct BodyEntry {
   std::optional<Quat> targetRotation;
   int wheelCount = 0;
   bool movedToTarget = false;
+  // A kinematic body without shapes has nothing to push and nothing to push it: it stays out of
+  // the Bullet world and its pose is read from its transform (a ragdoll's bones while animated).
+  bool parked = false;
+  // Bumped by every rebuild and centre-of-mass move: joints built on the body redo their frames.
+  unsigned generation = 0;
+  int activeJoints = 0;  // constraints on it in the Bullet world
   // Continuous collision: the centre-of-mass pose before the step, the motion per step above
   // which the body is swept, and how far its shapes reach from the centre of mass.
   btTransform preStepPose = btTransform::getIdentity();
@@ -91,7 +100,7 @@ struct BodyEntry {
 
   // The simulated body of a component, null until it is built.
   static btRigidBody* of(const Rigidbody& rb) {
-    return rb.entry_ && rb.entry_->body ? rb.entry_->body.get() : nullptr;
+    return rb.entry_ && rb.entry_->body && !rb.entry_->parked ? rb.entry_->body.get() : nullptr;
   }
   static BodyEntry* entryOf(const Rigidbody& rb) { return rb.entry_; }
 };
@@ -100,6 +109,16 @@ struct BodyEntry {
 struct PairFilter : btOverlapFilterCallback {
   const struct WorldState* state = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct JointEntry {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodyEntry* a = nullptr;  // the body on the joint's object
+  BodyEntry* b = nullptr;  // the connected body; null for the world
+  unsigned generationA = 0, generationB = 0;
+  bool inWorld = false;
+  bool dirty = true;
 };
 
 struct WorldState {
@@ -120,8 +139,17 @@ struct WorldState {
 
   std::vector<std::unique_ptr<ColliderEntry>> colliders;  // registration order
   std::vector<std::unique_ptr<BodyEntry>> bodies;
+  // The built bodies that are not parked, in registration order; remade with the structure.
+  std::vector<BodyEntry*> simulated;
   std::vector<WheelCollider*> wheels;
+  std::vector<std::unique_ptr<JointEntry>> joints;
+  bool jointsDirty = false;
+  // Body pairs that never collide, by their components' handles, smaller id first.
+  std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
   bool structureDirty = true;
+  // The transform writes the last pose pass saw, and whether move targets wait for the next.
+  unsigned long long syncedWrites = ~0ull;
+  bool targetsPending = false;
   StaticMeshIndex staticMeshes;
   bool staticMeshesDirty = true;
   std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
@@ -139,6 +167,9 @@ struct WorldState {
   ColliderEntry* entryOf(const Collider& c) const;
   void removeCollider(Collider& c);
   void removeBody(Rigidbody& rb);
+  void removeJoint(Joint& j);
+  static uint64_t keyOf(const Rigidbody& rb);
+  bool ignored(const Rigidbody& a, const Rigidbody& b) const;
   bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
   // The collider behind a collision object, given the compound child index when it is a body.
   Collider* colliderOf(const btCollisionObject* object, int childIndex) const;
@@ -154,6 +185,9 @@ struct WorldState {
                          const btCollisionObject& body,
                          btCollisionWorld::ConvexResultCallback& result);
   void syncStructure();
+  void syncJoints();
+  void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
+  void dropConstraint(JointEntry& j);
   void syncPoses();
   void buildCollider(ColliderEntry& e);
   void dropOwnObject(ColliderEntry& e);
