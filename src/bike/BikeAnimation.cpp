@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 #include "race/BoostPicker.h"
 #include "race/GameManager.h"
 #include "shared/SceneNames.h"
@@ -37,10 +38,9 @@ constexpr float kReverseSpeed = -1;
 constexpr float kLeftFootSpeed = 30;
 
 // Tags of objects that never throw the rider off, besides "bz" (tested first).
-constexpr std::array<const char*, 10> kHarmless{tags::Ai,   tags::CheckPoint, tags::Cash,
-                                                 tags::bikes, tags::boost,     tags::fuel,
-                                                 tags::coin, tags::mis,        tags::cp,
-                                                 tags::sc};
+constexpr std::array<const char*, 10> kHarmless{
+    tags::Ai,   tags::CheckPoint, tags::Cash, tags::bikes, tags::boost,
+    tags::fuel, tags::coin,       tags::mis,  tags::cp,    tags::sc};
 
 void pin(platform::Animator& a, AvatarIKGoal goal, const platform::GameObject* point) {
   if (!point) return;
@@ -154,10 +154,15 @@ void BikeAnimation::tacleplayerissue() {
 }
 
 // Turned upright where it lay on its side or back, a bike has its axles at or under the road,
-// where its wheels never find the ground again: it is raised until they stand on it.
+// where its wheels never find the ground again: it is raised until they stand on it. Its wheels
+// stand still too: switched off while it lay, they still turn at the speed it crashed with, and
+// would kick it forwards and onto its tail the moment they touched the road.
 void BikeAnimation::liftOntoWheels(const BikeControl& bike, platform::Rigidbody& body) {
   float reach = 0;  // from the bike's origin down to the bottom of its wheels
-  for (const WheelComponent& w : bike.wheels) reach = std::max(reach, -w.pos_y);
+  for (const WheelComponent& w : bike.wheels) {
+    reach = std::max(reach, -w.pos_y);
+    if (platform::WheelCollider* c = w.collider.get()) c->setSpin(0);
+  }
   reach += bike.bikeWheels.setting.Radius;
   const Vec3 at = body.position();
   platform::RaycastHit ground;
@@ -204,7 +209,8 @@ void BikeAnimation::onFrame() {
     if (platform::PhysicsWorld::of(platform::engine())
             .raycast(p.position(), direction, hit, kProbeLength)) {
       // What was hit is the body the collider moves with, else the collider's own object.
-      const platform::GameObject& struck = hit.rigidbody ? hit.rigidbody->gameObject() : *hit.object;
+      const platform::GameObject& struck =
+          hit.rigidbody ? hit.rigidbody->gameObject() : *hit.object;
       if (throwsOff(struck, *hit.topObject)) crashSequence();
     }
   }

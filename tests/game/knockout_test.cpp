@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "race_fixture.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -289,30 +291,14 @@ TEST_F(Knockout, ASingleRacerIsNeverEliminated) {
 
 // The race scene as built from content: the countdown runs in the knockout level only, from the
 // race's hand-over, and a round removes someone.
-class KnockoutScene : public ::testing::Test {
+class KnockoutScene : public RaceScene {
  protected:
-  void SetUp() override {
-    content::registerAll();
-    auto loader = std::make_shared<content::SceneLoader>(KESTROVA_SOURCE_DIR "/content");
-    engine.scenes().setBuildList(content::loadBuildList(loader));
-    AudioListener::setPaused(false);
-    GameManager::Issound = false;
-  }
-  void TearDown() override { UIHandlerV2::lvlnumber = 0; }
   // Loads a level and hands over to the race as the intro does at its end.
   void race(int level) {
-    UIHandlerV2::lvlnumber = level;
-    engine.scenes().loadScene("Gameplay");
-    engine.frame();
-    gm = GameManager::instance.get();
-    ASSERT_NE(gm, nullptr);
-    engine.world().findPath("/Canvas")->setActive(true);
+    load(level);
     gm->EnableAicontrol();
     engine.runFrames(3);
   }
-
-  Engine engine;
-  GameManager* gm = nullptr;
 };
 
 TEST_F(KnockoutScene, OnlyTheKnockoutLevelCountsDownAndARoundRemovesTheLastPlaced) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "race_fixture.h"
+
 #include "bike/BikeControl.h"
 #include "content/build_list.h"
 #include "content/register_content.h"
@@ -22,40 +24,7 @@ using namespace platform;
 namespace {
 
 // The game's race scene loaded for one level, with store keys set beforehand.
-class RaceSetUp : public ::testing::Test {
- protected:
-  void SetUp() override {
-    content::registerAll();
-    auto loader = std::make_shared<content::SceneLoader>(KESTROVA_SOURCE_DIR "/content");
-    engine.scenes().setBuildList(content::loadBuildList(loader));
-    AudioListener::setPaused(false);
-    GameManager::Issound = false;
-  }
-  void load(int level) {
-    UIHandlerV2::lvlnumber = level;
-    engine.scenes().loadScene("Gameplay");
-    engine.frame();
-    // The HUD waits for the intro's hand-over; these tests look at it as the race shows it.
-    GameObject* hud = engine.world().findPath("/Canvas");
-    ASSERT_NE(hud, nullptr);
-    ASSERT_FALSE(hud->activeSelf());
-    hud->setActive(true);
-    gm = GameManager::instance.get();
-    ASSERT_NE(gm, nullptr);
-  }
-  bool shown(const std::string& path) {
-    GameObject* o = engine.world().findPath(path);
-    EXPECT_NE(o, nullptr) << path;
-    return o && o->activeInHierarchy();
-  }
-  std::string text(const std::string& path) {
-    GameObject* o = engine.world().findPath(path);
-    return o && o->getComponent<Text>() ? o->getComponent<Text>()->text : "<none>";
-  }
-
-  Engine engine;
-  GameManager* gm = nullptr;
-};
+class RaceSetUp : public RaceScene {};
 
 struct LevelCase {
   int level;

@@ -97,11 +97,11 @@ std::vector<Token> tokenize(const std::string& line, const std::string& file, in
 
 const std::map<std::string, std::pair<int, int>> kArity = {
     // name: minimum and maximum words after the command
-    {"seed", {1, 1}},   {"store", {1, 3}},   {"load", {1, 1}},         {"open", {1, 1}},
-    {"frames", {1, 1}}, {"advance", {1, 1}}, {"advance-real", {1, 1}}, {"timescale", {1, 1}},
-    {"call", {2, 3}},   {"press", {1, 1}},   {"hold", {1, 1}},         {"release", {1, 1}},
-    {"set", {3, 3}},    {"expect", {2, 5}},  {"wait-until", {2, 7}},   {"dump", {1, 2}},
-    {"key", {2, 2}},    {"axis", {2, 2}},    {"tilt", {3, 3}},         {"device", {2, 2}},
+    {"seed", {1, 1}},   {"store", {1, 3}},     {"load", {1, 1}},         {"open", {1, 1}},
+    {"frames", {1, 1}}, {"advance", {1, 1}},   {"advance-real", {1, 1}}, {"timescale", {1, 1}},
+    {"call", {2, 3}},   {"press", {1, 1}},     {"hold", {1, 1}},         {"release", {1, 1}},
+    {"set", {3, 3}},    {"expect", {2, 5}},    {"wait-until", {2, 7}},   {"dump", {1, 2}},
+    {"key", {2, 2}},    {"axis", {2, 2}},      {"tilt", {3, 3}},         {"device", {2, 2}},
     {"ad", {1, 3}},     {"autopilot", {1, 2}},
 };
 

@@ -153,8 +153,8 @@ void Animator::setBool(int id, bool v) {
     setBool(*n, v);
 }
 bool Animator::getBool(int id) const {
-  if (const Param* p = find(id); p && (p->type == AnimatorParameterType::Bool ||
-                                       p->type == AnimatorParameterType::Trigger))
+  if (const Param* p = find(id);
+      p && (p->type == AnimatorParameterType::Bool || p->type == AnimatorParameterType::Trigger))
     return p->b;
   const std::string* n = nameOf(id);
   return n && getBool(*n);

@@ -1041,8 +1041,8 @@ void WorldState::removeBody(Rigidbody& rb) {
 }
 
 void WorldState::removeJoint(Joint& j) {
-  auto it = std::find_if(joints.begin(), joints.end(),
-                         [&](const auto& e) { return e->joint == &j; });
+  auto it =
+      std::find_if(joints.begin(), joints.end(), [&](const auto& e) { return e->joint == &j; });
   if (it == joints.end()) return;
   dropConstraint(**it);
   j.entry_ = nullptr;
@@ -1113,13 +1113,11 @@ void WorldState::buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b) {
     frameA.setBasis(frameA.getBasis() * zToX);
     frameB.setBasis(frameB.getBasis() * zToX);
     auto hinge = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB, false);
-    if (limits.limited)
-      hinge->setLimit(limits.lower * kDegToRad, limits.upper * kDegToRad);
+    if (limits.limited) hinge->setLimit(limits.lower * kDegToRad, limits.upper * kDegToRad);
     j.constraint = std::move(hinge);
   } else {
     auto cone = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, frameA, frameB);
-    cone->setLimit(limits.swing1 * kDegToRad, limits.swing2 * kDegToRad,
-                   limits.twist * kDegToRad);
+    cone->setLimit(limits.swing1 * kDegToRad, limits.swing2 * kDegToRad, limits.twist * kDegToRad);
     j.constraint = std::move(cone);
   }
   world.addConstraint(j.constraint.get(), !joint.enableCollision());

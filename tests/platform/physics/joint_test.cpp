@@ -263,7 +263,7 @@ TEST_F(Joints, DroppedFigureFallsAsOnePieceAndComesToRest) {
     const char* name;
     Vec3 position, size;
     float mass;
-    int parent;  // index, -1 for none
+    int parent;   // index, -1 for none
     Vec3 anchor;  // in the part's own space
     Vec3 axis;
   };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/physics/collider.h"
-#include "platform/physics/joint.h"
 #include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/contact_tracker.h"
 #include "platform/physics/detail/static_mesh_index.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 
