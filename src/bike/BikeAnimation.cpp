@@ -36,6 +36,10 @@ constexpr float kSettle = 10;  // per second, for steering and the grounded hold
 constexpr float kGroundedHold = 2;
 constexpr float kReverseSpeed = -1;
 constexpr float kLeftFootSpeed = 30;
+// A ridden bike whose up leans further than this from the vertical (cos 60 degrees) for this
+// long has fallen over without meeting anything: it is a crash, so the reset rights it.
+constexpr float kTippedCos = 0.5f;
+constexpr float kTippedSeconds = 2;
 
 // Tags of objects that never throw the rider off, besides "bz" (tested first).
 constexpr std::array<const char*, 10> kHarmless{
@@ -213,6 +217,15 @@ void BikeAnimation::onFrame() {
           hit.rigidbody ? hit.rigidbody->gameObject() : *hit.object;
       if (throwsOff(struck, *hit.topObject)) crashSequence();
     }
+  }
+
+  // A bike left on its side, its back or its tail would otherwise lie there for the whole race.
+  const platform::GameObject* frame = myBike.get();
+  if (timer == 0 && bike && frame && dot(frame->transform().up(), Vec3::up()) < kTippedCos) {
+    tippedTime_ += dt;
+    if (tippedTime_ >= kTippedSeconds) crashSequence();
+  } else {
+    tippedTime_ = 0;
   }
 
   // 3. Riding, or the rest time is over: back in the saddle, the bike lifted and set upright.

@@ -70,4 +70,5 @@ class BikeAnimation : public platform::Component, public platform::AnimatorIKLis
   std::vector<platform::Handle<platform::Rigidbody>> bones_;
   std::vector<platform::Handle<platform::Collider>> boneColliders_;
   bool ragdollLive_ = false;
+  float tippedTime_ = 0;  // how long the bike has lain tipped over while ridden
 };

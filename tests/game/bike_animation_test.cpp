@@ -299,6 +299,24 @@ TEST_F(Rider, DownForTheRestTimeThenBackInTheSaddleOnAnUprightBike) {
 
 // Switched off while the bike lay, its wheels kept turning at the crash speed: put back on the
 // road that way they would throw it forwards, nose up.
+TEST_F(Rider, ABikeLeftTippedOverForTwoSecondsThrowsItsRiderOffAndIsRightedAfterTheRest) {
+  // Held still on its tail (nose up 80 degrees), as a bike that climbed a wall ends up.
+  hold(0);
+  body->moveRotation(Quat::euler(-80, 30, 0));
+  engine.frame();
+  constexpr float kFrame = 1.0f / 16;
+  for (int i = 0; i < 30; ++i) engine.frame(kFrame);  // 1.875 s
+  EXPECT_FALSE(down()) << "a moment on its tail is not a fall";
+  for (int i = 0; i < 3 && !down(); ++i) engine.frame(kFrame);
+  EXPECT_TRUE(down());
+  EXPECT_NEAR(anim->timer, anim->RestTime, kFrame + 1e-4f);
+  // Leaning less than 60 degrees never counts, however long.
+  standUp();
+  body->moveRotation(Quat::euler(0, 0, 55));
+  for (int i = 0; i < 80; ++i) engine.frame(kFrame);
+  EXPECT_FALSE(down());
+}
+
 TEST_F(Rider, AfterAFastCrashTheBikeStartsAgainFromRest) {
   bike->accel = 1;
   while (bike->speed < 90 && engine.time().time() < 30) engine.frame();

@@ -141,11 +141,16 @@ std::string times(const Summary& s) {
   return s.slowest > 0 ? fixed(s.fastest) + "–" + fixed(s.slowest) : "–";
 }
 
-bool meets(const Summary& idle, const Summary& pilot) {
+// The knockout takes an idle player out in its first round, and that ends the race before the
+// riders are home.
+constexpr int kKnockoutLevel = 4;
+
+bool meets(int level, const Summary& idle, const Summary& pilot) {
   auto within = [](const Summary& s) {
     return s.slowest == 0 || (s.fastest >= kFastestFinish && s.slowest <= kSlowestFinish);
   };
-  return idle.ridersFinished == idle.riders && idle.worstStall <= kMaxStall &&
+  const bool idleHome = level == kKnockoutLevel || idle.ridersFinished == idle.riders;
+  return idleHome && idle.worstStall <= kMaxStall &&
          pilot.worstStall <= kMaxStall && idle.worstOffRoad <= kMaxOffRoad &&
          pilot.worstOffRoad <= kMaxOffRoad && within(idle) && within(pilot);
 }
@@ -215,7 +220,8 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
      << " with the autopilot at pace 1. Times are game seconds from the start; a stall is the "
         "longest time a racer's progress along the lap stood still; off road is time with "
         "something other than the road under the wheels. The checks: in idle races every rider "
-        "finishes; no racer stalls more than "
+        "finishes (except in level 4, where the knockout's first round ends an idle race); no "
+        "racer stalls more than "
      << fixed(kMaxStall, 0) << " s or spends more than " << fixed(kMaxOffRoad, 0)
      << " s off the road; finishing times lie within " << fixed(kFastestFinish, 0) << "–"
      << fixed(kSlowestFinish, 0) << " s.\n\n"
@@ -240,7 +246,7 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
        << fixed(b.worstOffRoad)
        << (b.worstOffRoad > kMaxOffRoad ? " (" + b.worstOffRoadWho + ")" : "") << " | "
        << a.racesOverLimits << ", " << b.racesOverLimits << " | "
-       << (meets(a, b) ? "pass" : "**fail**") << " |\n";
+       << (meets(level, a, b) ? "pass" : "**fail**") << " |\n";
   }
   if (options.out.empty()) {
     out << md.str();
