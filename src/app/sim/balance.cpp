@@ -150,9 +150,9 @@ bool meets(int level, const Summary& idle, const Summary& pilot) {
     return s.slowest == 0 || (s.fastest >= kFastestFinish && s.slowest <= kSlowestFinish);
   };
   const bool idleHome = level == kKnockoutLevel || idle.ridersFinished == idle.riders;
-  return idleHome && idle.worstStall <= kMaxStall &&
-         pilot.worstStall <= kMaxStall && idle.worstOffRoad <= kMaxOffRoad &&
-         pilot.worstOffRoad <= kMaxOffRoad && within(idle) && within(pilot);
+  return idleHome && idle.worstStall <= kMaxStall && pilot.worstStall <= kMaxStall &&
+         idle.worstOffRoad <= kMaxOffRoad && pilot.worstOffRoad <= kMaxOffRoad && within(idle) &&
+         within(pilot);
 }
 
 }  // namespace
