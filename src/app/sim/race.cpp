@@ -19,7 +19,6 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/services/ad_network.h"
 #include "platform/services/analytics.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
@@ -121,34 +120,18 @@ double round3(double v) {
   return std::round(v * 1000.0) / 1000.0;
 }
 
-// The player on the empty-tank panels: after a moment's reading, gives up or watches the video to
-// the end, then rides on from the tank-full panel.
-void emptyTank(platform::Engine& engine, GameManager& gm, EmptyTank choice, int& frames,
-               bool& emptied) {
-  platform::GameObject *refuel = gm.Refuelpanel.get(), *filled = gm.Filledpanel.get();
-  const bool onRefuel = refuel && refuel->activeInHierarchy();
-  const bool onFilled = filled && filled->activeInHierarchy();
-  if (!onRefuel && !onFilled) {
+// A tank run dry freezes the race behind the refuel panel; the player reads it for a moment and
+// gives up (the refuel video is played through in scenarios).
+void emptyTank(GameManager& gm, int& frames, bool& emptied) {
+  platform::GameObject* refuel = gm.Refuelpanel.get();
+  if (!refuel || !refuel->activeInHierarchy()) {
     frames = 0;
     return;
   }
   emptied = true;
   if (++frames < kReadingFrames) return;
   frames = 0;
-  if (onFilled) {
-    tap(filled, "Play");
-    return;
-  }
-  auto& ads = platform::AdNetwork::of(engine);
-  if (choice == EmptyTank::Close) {
-    tap(refuel, "Close");
-  } else if (ads.showing()) {
-    ads.earnReward();
-    ads.closeShowing();
-  } else {
-    // Nothing loaded yet shows nothing; the video is requested and the player taps again.
-    tap(refuel, "Watch");
-  }
+  tap(refuel, "Close");
 }
 
 }  // namespace
@@ -289,7 +272,7 @@ RaceResult runRace(const RaceOptions& options) {
       racers.front().out = true;
       result.eliminated.push_back(racers.front().result.name);
     }
-    if (!ended) emptyTank(engine, *gm, options.emptyTank, panelFrames, emptied);
+    if (!ended) emptyTank(*gm, panelFrames, emptied);
     if ((stopped && ended) || (!ended && everyone) || frozenFrames > kFrozenFrames ||
         now - handOver >= options.timeLimit) {
       if (won)

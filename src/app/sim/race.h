@@ -11,16 +11,13 @@
 namespace sim {
 
 enum class PlayerMode { Idle, Autopilot };
-// What the player does when the tank runs dry: give up, or watch the refuel video to the end.
-enum class EmptyTank { Close, Watch };
 
 struct RaceOptions {
   int level = 1;
   uint64_t seed = 1;
   PlayerMode player = PlayerMode::Autopilot;
   float pace = 1.0f;
-  double startDelay = 0;  // game seconds the player waits on the grid after the start
-  EmptyTank emptyTank = EmptyTank::Close;
+  double startDelay = 0;   // game seconds the player waits on the grid after the start
   double timeLimit = 300;  // game seconds after the hand-over
   std::filesystem::path contentRoot;
   std::filesystem::path dataDir;  // empty: a scratch folder removed afterwards

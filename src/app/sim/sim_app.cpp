@@ -66,9 +66,6 @@ int main(int argc, char** argv) {
       ->add_option("--start-delay", race.startDelay,
                    "game seconds the autopilot waits on the grid before it rides")
       ->check(CLI::Range(0.0, 3600.0));
-  std::string emptyTank = "close";
-  raceCmd->add_option("--empty-tank", emptyTank, "on an empty tank: give up, or watch the video")
-      ->check(CLI::IsMember({"close", "watch"}));
   raceCmd->add_option("--trace", race.trace, "write every racer's state ten times a second (CSV)");
   raceCmd->add_flag("--json", race.json, "print the result as one JSON object");
   common(raceCmd);
@@ -133,7 +130,6 @@ int main(int argc, char** argv) {
     race.contentRoot = options.contentRoot;
     race.dataDir = dataDir;  // none given: a scratch folder, so runs repeat exactly
     race.player = player == "idle" ? PlayerMode::Idle : PlayerMode::Autopilot;
-    race.emptyTank = emptyTank == "watch" ? EmptyTank::Watch : EmptyTank::Close;
     // Races print only their result; the game's log goes to warnings and errors.
     if (!quiet) platform::log::setPrintLevel(platform::LogLevel::Warning);
     return raceCommand(race, std::cout, std::cerr);
