@@ -2,6 +2,8 @@
 // A generated track with bikes on its grid, loaded through the whole engine, for the benchmarks
 // that ride bikes.
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +42,18 @@ inline std::vector<BikeControl*> loadBikesOnTrack(platform::Engine& engine,
                                                  slot.rotation());
   }
   return bikes;
+}
+
+// Settles the scene for a second, then runs it a simulated second per iteration and reports the
+// rate as sim_s_per_cpu_s.
+inline void measureSimRate(benchmark::State& state, platform::Engine& engine) {
+  engine.runFrames(60);
+  double simulated = 0;
+  for (auto _ : state) {
+    engine.runFrames(60);
+    simulated += 1.0;
+  }
+  state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 
 }  // namespace bench

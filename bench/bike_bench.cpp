@@ -26,13 +26,7 @@ void BM_BikesOnTestTrack(benchmark::State& state) {
       engine, "tracks/testtrack.json", false, kBikes,
       R"(, "override": [{"type": "BikeControl", "fields": {"isai": true, "activeControl": true}}])");
   for (BikeControl* b : bikes) b->accel = 0.5f;
-  engine.runFrames(60);  // settle
-  double simulated = 0;
-  for (auto _ : state) {
-    engine.runFrames(60);
-    simulated += 1.0;
-  }
-  state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  bench::measureSimRate(state, engine);
 }
 BENCHMARK(BM_BikesOnTestTrack)->Unit(benchmark::kMillisecond);
 

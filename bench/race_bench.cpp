@@ -17,13 +17,7 @@ void BM_BikesOnLevel1(benchmark::State& state) {
       "components": [{"type": "BikeAIController", "fields": {"frontWheel": "AxleFront",
           "limitSpeed": true, "wideRayLength": 12, "tightRayLength": 12}}],
       "override": [{"type": "BikeControl", "fields": {"isai": true, "activeControl": true}}])");
-  engine.runFrames(60);  // settle
-  double simulated = 0;
-  for (auto _ : state) {
-    engine.runFrames(60);
-    simulated += 1.0;
-  }
-  state.counters["sim_s_per_cpu_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  bench::measureSimRate(state, engine);
   int crashed = 0;
   for (BikeControl* b : bikes) crashed += b->crash || b->transform().up().y < 0.5f;
   state.counters["fallen"] = crashed;

@@ -82,10 +82,8 @@ struct Builder {
   const TrackGeometry& track;
 
   GameObject& group(const std::string& name, bool hidden) {
-    GameObject* g = nullptr;
-    for (size_t i = 0; i < level.transform().childCount(); ++i)
-      if (GameObject& c = level.transform().child(i).gameObject(); c.name() == name) g = &c;
-    if (!g) g = &call.world.createObject(name, &level);
+    platform::Transform* found = level.transform().find(name);
+    GameObject* g = found ? &found->gameObject() : &call.world.createObject(name, &level);
     if (hidden) g->setActive(false);
     return *g;
   }

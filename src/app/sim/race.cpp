@@ -122,13 +122,12 @@ double round3(double v) {
 
 // A tank run dry freezes the race behind the refuel panel; the player reads it for a moment and
 // gives up (the refuel video is played through in scenarios).
-void emptyTank(GameManager& gm, int& frames, bool& emptied) {
+void emptyTank(GameManager& gm, int& frames) {
   platform::GameObject* refuel = gm.Refuelpanel.get();
   if (!refuel || !refuel->activeInHierarchy()) {
     frames = 0;
     return;
   }
-  emptied = true;
   if (++frames < kReadingFrames) return;
   frames = 0;
   tap(refuel, "Close");
@@ -211,7 +210,6 @@ RaceResult runRace(const RaceOptions& options) {
              "obstacle,ai_cap,ai_brake_zone\n";
   }
   int frameNo = 0, frozenFrames = 0, panelFrames = 0;
-  bool emptied = false;
 
   platform::PhysicsWorld& physics = platform::PhysicsWorld::of(engine);
   RaceResult result;
@@ -266,13 +264,12 @@ RaceResult runRace(const RaceOptions& options) {
     frozenFrames = stopped ? frozenFrames + 1 : 0;
     const bool won = shown(gm->levelcomplete_panel), lost = shown(gm->levelfailed_panel);
     const bool ended = won || lost;
-    if (lost && !racers.front().result.finished && !racers.front().out && options.level == 4 &&
-        !emptied) {
-      // Knocked out: the player went last at the end of a round.
+    // Knocked out: the round that took the player out froze every racer's standings.
+    if (lost && !racers.front().out && playerStandings && !playerStandings->calculatePosition) {
       racers.front().out = true;
       result.eliminated.push_back(racers.front().result.name);
     }
-    if (!ended) emptyTank(*gm, panelFrames, emptied);
+    if (!ended) emptyTank(*gm, panelFrames);
     if ((stopped && ended) || (!ended && everyone) || frozenFrames > kFrozenFrames ||
         now - handOver >= options.timeLimit) {
       if (won)
