@@ -8,6 +8,7 @@
 #include "platform/core/control_binding.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/load_progress.h"
 #include "platform/core/world.h"
 #include "platform/render/material_library.h"
 
@@ -452,6 +453,7 @@ const JsonDocument& SceneLoader::document(const std::string& file) {
 }
 
 std::vector<GameObject*> SceneLoader::load(platform::World& world, const std::string& file) {
+  platform::LoadProgress::report(0.02f, "Loading");
   const JsonDocument& doc = document(file);
   world.beginBatch();
   struct Close {

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/load_progress.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/render/mesh_filter.h"
@@ -44,6 +45,7 @@ bool NavMeshSurface::build() {
   settings.maxSlopeDegrees = maxSlopeDegrees;
   settings.cellSize = cellSize;
   NavMesh& nav = NavMesh::of(engine());
+  LoadProgress::report(0.9f, "Building the riders' racing lines");
   if (meshes.empty()) {
     log::error("{}: no walkable mesh to build the navigation surface from", gameObject().path());
     return false;
