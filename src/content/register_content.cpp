@@ -1,5 +1,6 @@
 #include "content/register_content.h"
 
+#include "content/bike_scene.h"
 #include "content/track_scene.h"
 #include "game_types.h"
 
@@ -8,6 +9,7 @@ namespace content {
 void registerAll() {
   game::registerAllTypes();
   registerTrackGenerators();
+  registerBikeGenerators();
 }
 
 }  // namespace content
