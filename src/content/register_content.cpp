@@ -2,7 +2,9 @@
 
 #include "content/bike_scene.h"
 #include "content/track_scene.h"
+#include "content/world_pictures.h"
 #include "game_types.h"
+#include "platform/core/engine.h"
 
 namespace content {
 
@@ -10,6 +12,7 @@ void registerAll() {
   game::registerAllTypes();
   registerTrackGenerators();
   registerBikeGenerators();
+  if (platform::Engine* engine = platform::Engine::currentOrNull()) addWorldPictures(*engine);
 }
 
 }  // namespace content
