@@ -62,9 +62,11 @@ const SharedBikeMeshes& meshesFor(const BikeLook& look) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   BikeMeshes made = bikeMeshes(look);
-  auto share = [](platform::Mesh& m) { return std::make_shared<const platform::Mesh>(std::move(m)); };
-  SharedBikeMeshes s{share(made.body), share(made.handlebar), share(made.wheel),
-                     share(made.brakeLight), {}};
+  auto share = [](platform::Mesh& m) {
+    return std::make_shared<const platform::Mesh>(std::move(m));
+  };
+  SharedBikeMeshes s{
+      share(made.body), share(made.handlebar), share(made.wheel), share(made.brakeLight), {}};
   for (size_t i = 0; i < made.rider.size(); ++i) s.rider[i] = share(made.rider[i]);
   return cache.emplace(key, std::move(s)).first->second;
 }
@@ -82,7 +84,8 @@ void bikeModel(const GeneratorCall& call) {
   for (const auto& [key, value] : call.args.items())
     if (key != "type" && key != "body" && key != "style" && key != "accent" && key != "rim" &&
         key != "suit" && key != "$comment")
-      call.fail(key, "unknown key \"" + key + "\" (bike_model takes body, style, accent, rim, suit)");
+      call.fail(key,
+                "unknown key \"" + key + "\" (bike_model takes body, style, accent, rim, suit)");
   BikeLook look;
   look.body = colourArg(call, "body", look.body, true);
   look.accent = colourArg(call, "accent", look.accent, false);

@@ -112,7 +112,8 @@ struct Builder {
         trigger(o, {span, 4, 2}, {0, 2, 0});
         o.addComponent<CheckpointPicked>();
         model(w, o, "Model",
-              shared("checkpoint" + std::to_string(span), [&] { return props::checkpointArch(span); }),
+              shared("checkpoint" + std::to_string(span),
+                     [&] { return props::checkpointArch(span); }),
               materialFor("checkpoint", style));
         break;
       }

@@ -146,8 +146,8 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
   }
 
   // The start gantry over the line with its lamps; its finish banner is shown late in the race.
-  GameObject& gantry = drawnObject(world, root, "StartGantry", look->gantry,
-                                   materialFor("scenery", style));
+  GameObject& gantry =
+      drawnObject(world, root, "StartGantry", look->gantry, materialFor("scenery", style));
   drawnObject(world, gantry, "Lamps", look->startLamps, materialFor("startlamp", style));
   GameObject& board =
       drawnObject(world, root, "FinishBoard", look->gantryBanner, materialFor("finish", style));

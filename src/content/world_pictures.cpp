@@ -31,7 +31,8 @@ class Canvas {
   void set(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
     uint8_t* px = &p_.pixels[(static_cast<size_t>(y) * p_.width + x) * 4];
-    for (float v : {c.r, c.g, c.b, c.a}) *px++ = static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+    for (float v : {c.r, c.g, c.b, c.a})
+      *px++ = static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
   }
   template <typename F>
   void fill(F colourAt) {
@@ -101,7 +102,8 @@ Picture roadSurface() {
     const float s = u(x);
     if (s < kAsphaltTo + 0.01f) {
       const float across = (s - kAsphaltFrom) / (kAsphaltTo - kAsphaltFrom);
-      const bool edgeLine = (across > 0.02f && across < 0.035f) || (across > 0.965f && across < 0.98f);
+      const bool edgeLine =
+          (across > 0.02f && across < 0.035f) || (across > 0.965f && across < 0.98f);
       const bool dash = std::fabs(across - 0.5f) < 0.007f && along < 0.4f;
       if (edgeLine || dash) return {g, g, g};
       return {0.55f * g, 0.55f * g, 0.57f * g};

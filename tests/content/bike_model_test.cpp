@@ -29,8 +29,8 @@ using testing_support::expectValidMesh;
 namespace {
 
 size_t triangles(const content::BikeMeshes& m) {
-  size_t n = m.body.triangleCount() + m.handlebar.triangleCount() +
-             2 * m.wheel.triangleCount() + m.brakeLight.triangleCount();
+  size_t n = m.body.triangleCount() + m.handlebar.triangleCount() + 2 * m.wheel.triangleCount() +
+             m.brakeLight.triangleCount();
   for (const auto& bone : m.rider) n += bone.triangleCount();
   return n;
 }
@@ -44,7 +44,8 @@ TEST(BikeModel, EveryPartIsAValidMeshAndTheBikeStaysInItsBudget) {
     expectValidMesh(m.handlebar, "handlebar");
     expectValidMesh(m.wheel, "wheel");
     expectValidMesh(m.brakeLight, "brake light");
-    for (size_t i = 0; i < m.rider.size(); ++i) expectValidMesh(m.rider[i], content::kRiderBones[i]);
+    for (size_t i = 0; i < m.rider.size(); ++i)
+      expectValidMesh(m.rider[i], content::kRiderBones[i]);
     EXPECT_GE(triangles(m), 1500u);
     EXPECT_LE(triangles(m), 3000u);
   }
@@ -107,8 +108,9 @@ TEST_F(BikeScene, EveryBikeOfTheRaceIsDressedInItsOwnPaint) {
     SCOPED_TRACE(path);
     GameObject* bike = engine.world().findPath(path);
     ASSERT_NE(bike, nullptr);
-    std::vector<std::string> parts = {"MainBody", "MainBody/Handlebar", "AxleFront/wheelFront",
-                                      "AxleBack/wheelBack", "MainBody/BrakeLight", "Marker"};
+    std::vector<std::string> parts = {
+        "MainBody",           "MainBody/Handlebar",  "AxleFront/wheelFront",
+        "AxleBack/wheelBack", "MainBody/BrakeLight", "Marker"};
     for (const char* bone : content::kRiderBones)
       parts.push_back(std::string("MainBody/Rider/") + bone);
     for (const std::string& part : parts) {
@@ -119,14 +121,19 @@ TEST_F(BikeScene, EveryBikeOfTheRaceIsDressedInItsOwnPaint) {
       ASSERT_TRUE(filter && filter->mesh && !filter->mesh->empty()) << part;
       ASSERT_TRUE(renderer && renderer->sharedMaterial()) << part;
     }
-    auto* lamp = bike->transform().find("MainBody/BrakeLight")->gameObject().getComponent<
-        platform::MeshRenderer>();
+    auto* lamp = bike->transform()
+                     .find("MainBody/BrakeLight")
+                     ->gameObject()
+                     .getComponent<platform::MeshRenderer>();
     EXPECT_GT(lamp->sharedMaterial()->getFloat("_EmissionIntensity"), 0);
     auto* shadow = bike->getComponent<platform::BlobShadow>();
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->size, (Vec3{0.7f, 0, 2.0f}));
-    const platform::Color paint = paintOf(
-        *bike->transform().find("MainBody")->gameObject().getComponent<platform::MeshFilter>()->mesh);
+    const platform::Color paint = paintOf(*bike->transform()
+                                               .find("MainBody")
+                                               ->gameObject()
+                                               .getComponent<platform::MeshFilter>()
+                                               ->mesh);
     EXPECT_TRUE(paints.insert({paint.r, paint.g, paint.b}).second) << "a paint used twice";
   }
 }
@@ -137,8 +144,7 @@ TEST_F(BikeScene, TheLookAddsNoColliderTagOrObjectName) {
   fs::create_directories(root / "prefabs");
   fs::copy_file(KESTROVA_SOURCE_DIR "/content/prefabs/bike.json", root / "prefabs/bike.json",
                 fs::copy_options::overwrite_existing);
-  std::ofstream(root / "scene.json")
-      << R"({"objects": [
+  std::ofstream(root / "scene.json") << R"({"objects": [
         {"name": "Plain", "prefab": "prefabs/bike.json"},
         {"name": "Dressed", "prefab": "prefabs/bike.json",
          "generate": {"type": "bike_model", "body": "#ff0000", "style": "naked"}}]})";
@@ -160,7 +166,8 @@ TEST_F(BikeScene, TheLookAddsNoColliderTagOrObjectName) {
 }
 
 TEST_F(BikeScene, ABadLookNamesItsArgument) {
-  const fs::path root = fs::temp_directory_path() / ("kestrova-bike-bad-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("kestrova-bike-bad-" + std::to_string(::getpid()));
   fs::create_directories(root / "prefabs");
   fs::copy_file(KESTROVA_SOURCE_DIR "/content/prefabs/bike.json", root / "prefabs/bike.json",
                 fs::copy_options::overwrite_existing);

@@ -34,7 +34,7 @@ void frameAndEngine(ModelKit& k) {
     k.tube({0.09f * s, 0.02f, 0.655f}, {0.09f * s, -0.35f, 0.72f}, 0.036f, 0.034f, 6, kBlack);
     k.box({0.3f * s, 0.08f, 0.25f}, {0.1f, 0.03f, 0.04f}, kMetal);  // footpeg
   });
-  k.box({0, 0.44f, 0.55f}, {0.24f, 0.04f, 0.08f}, kMetal);  // bottom clamp
+  k.box({0, 0.44f, 0.55f}, {0.24f, 0.04f, 0.08f}, kMetal);                    // bottom clamp
   k.tube({0, -0.12f, -0.24f}, {0, 0.38f, -0.32f}, 0.03f, 0.03f, 6, kChrome);  // rear shock
 }
 
@@ -101,7 +101,7 @@ platform::Mesh wheel(const BikeLook& look) {
   ModelKit k(m);
   k.torus({0, 0, 0}, Vec3::right(), 0.24f, 0.06f, 18, 6, kBlack);
   k.tube({-0.035f, 0, 0}, {0.035f, 0, 0}, 0.19f, 0.19f, 14, look.rim);
-  k.tube({-0.07f, 0, 0}, {0.07f, 0, 0}, 0.045f, 0.045f, 8, kMetal);  // hub
+  k.tube({-0.07f, 0, 0}, {0.07f, 0, 0}, 0.045f, 0.045f, 8, kMetal);   // hub
   k.tube({0.045f, 0, 0}, {0.052f, 0, 0}, 0.13f, 0.13f, 12, kChrome);  // brake disc
   // Three dark spokes across the rim show the wheel turning.
   for (int i = 0; i < 3; ++i) {
@@ -139,7 +139,7 @@ std::array<platform::Mesh, 7> rider(const BikeLook& look) {
     k.ellipsoid({0, 0.02f, 0}, {0.13f, 0.14f, 0.15f}, 7, 10, paint);
     k.taperedBox({0, 0.02f, 0.11f}, {0.2f, 0.08f, 0.08f}, 0.9f, 0.8f, 0, kGlass);
     k.box({0, 0.15f, -0.02f}, {0.04f, 0.02f, 0.22f}, accent);  // band over the crown
-    k.box({0, -0.12f, 0}, {0.1f, 0.05f, 0.1f}, kBlack);       // chin
+    k.box({0, -0.12f, 0}, {0.1f, 0.05f, 0.1f}, kBlack);        // chin
   }
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;  // ArmL is on the left (-x)
@@ -150,7 +150,7 @@ std::array<platform::Mesh, 7> rider(const BikeLook& look) {
     k.tube(shoulder, elbow, 0.055f, 0.05f, 6, suit);
     k.tube(elbow, grip, 0.05f, 0.04f, 6, suit);
     k.box(elbow, {0.07f, 0.06f, 0.05f}, paint);  // elbow pad
-    k.box(grip, {0.07f, 0.07f, 0.08f}, kBlack);                 // glove
+    k.box(grip, {0.07f, 0.07f, 0.08f}, kBlack);  // glove
   }
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;  // LegL on the left
@@ -159,7 +159,7 @@ std::array<platform::Mesh, 7> rider(const BikeLook& look) {
     k.tube(hip, knee, 0.075f, 0.065f, 6, suit);
     k.tube(knee, foot + Vec3{0, 0.06f, 0}, 0.06f, 0.05f, 6, suit);
     k.box(knee + Vec3{0.03f * s, 0, 0.04f}, {0.06f, 0.08f, 0.06f}, accent);  // knee slider
-    k.box(foot + Vec3{0, 0.0f, 0.03f}, {0.09f, 0.12f, 0.2f}, kBlack);          // boot
+    k.box(foot + Vec3{0, 0.0f, 0.03f}, {0.09f, 0.12f, 0.2f}, kBlack);        // boot
   }
   return bones;
 }

@@ -22,7 +22,7 @@ enum class BikeStyle { sport, naked };
 
 struct BikeLook {
   BikeStyle style = BikeStyle::sport;
-  platform::Color body = {0.8f, 0.1f, 0.1f, 1};     // paint
+  platform::Color body = {0.8f, 0.1f, 0.1f, 1};       // paint
   platform::Color accent = {0.95f, 0.95f, 0.95f, 1};  // stripes, belly pan, helmet band
   platform::Color rim = {0.75f, 0.75f, 0.78f, 1};
   platform::Color suit = {0.12f, 0.12f, 0.14f, 1};

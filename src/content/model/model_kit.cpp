@@ -61,8 +61,8 @@ void ModelKit::box(Vec3 centre, Vec3 size, Color color) {
   taperedBox(centre, size, 1, 1, 0, color);
 }
 
-void ModelKit::taperedBox(Vec3 centre, Vec3 size, float topScaleX, float topScaleZ,
-                          float topShiftZ, Color color) {
+void ModelKit::taperedBox(Vec3 centre, Vec3 size, float topScaleX, float topScaleZ, float topShiftZ,
+                          Color color) {
   const Vec3 h = size * 0.5f;
   const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
   std::array<Vec3, 8> c;
@@ -104,8 +104,7 @@ void ModelKit::tube(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color) 
       const float t = 2 * platform::kPi * s / sides;
       vertex(centre + (u * std::cos(t) + v * std::sin(t)) * r, n, color);
     }
-    for (int s = 0; s < sides; ++s)
-      face(mid, rim + s, rim + (s + 1) % sides, n);
+    for (int s = 0; s < sides; ++s) face(mid, rim + s, rim + (s + 1) % sides, n);
   }
 }
 

@@ -35,8 +35,7 @@ Mesh checkpointArch(float span) {
   k.box({0, 4.75f, 0}, {span + 0.4f, 0.8f, 0.25f}, kCyan);
   // White squares along both faces of the banner.
   for (float z : {-0.14f, 0.14f})
-    for (int i = -2; i <= 2; ++i)
-      k.box({i * span / 5, 4.75f, z}, {0.5f, 0.5f, 0.03f}, kWhite);
+    for (int i = -2; i <= 2; ++i) k.box({i * span / 5, 4.75f, z}, {0.5f, 0.5f, 0.03f}, kWhite);
   return m;
 }
 
@@ -87,12 +86,12 @@ Mesh cashStack() {
     const float c = std::cos(twist), s = std::sin(twist);
     const float hx = 0.45f, hz = 0.22f, y0 = 0.85f + 0.09f * i, y1 = y0 + 0.08f;
     auto at = [&](float x, float y, float z) { return Vec3{x * c - z * s, y, x * s + z * c}; };
-    k.block({at(-hx, y0, -hz), at(hx, y0, -hz), at(hx, y0, hz), at(-hx, y0, hz),
-             at(-hx, y1, -hz), at(hx, y1, -hz), at(hx, y1, hz), at(-hx, y1, hz)},
+    k.block({at(-hx, y0, -hz), at(hx, y0, -hz), at(hx, y0, hz), at(-hx, y0, hz), at(-hx, y1, -hz),
+             at(hx, y1, -hz), at(hx, y1, hz), at(-hx, y1, hz)},
             i % 2 ? kGreen : Color{0.3f, 0.75f, 0.38f, 1});
   }
   k.box({0, 1.02f, 0}, {0.14f, 0.38f, 0.47f}, kWhite);  // the paper band round the stack
-  k.box({0, 1.22f, 0}, {0.16f, 0.01f, 0.2f}, kGold);     // its seal
+  k.box({0, 1.22f, 0}, {0.16f, 0.01f, 0.2f}, kGold);    // its seal
   return m;
 }
 

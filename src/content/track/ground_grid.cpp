@@ -127,7 +127,8 @@ platform::Mesh GroundGrid::mesh(const GroundPalette& palette) const {
   const float rim = std::max(3.0f, static_cast<float>(std::min(columns_, rows_)) / 5);
   for (int j = 0; j <= rows_; ++j)
     for (int i = 0; i <= columns_; ++i) {
-      const float edge = static_cast<float>(std::min(std::min(i, columns_ - i), std::min(j, rows_ - j)));
+      const float edge =
+          static_cast<float>(std::min(std::min(i, columns_ - i), std::min(j, rows_ - j)));
       const float x = x0_ + i * cell_, z = z0_ + j * cell_;
       platform::Color color = mix(palette.far, palette.near, std::clamp(edge / rim, 0.0f, 1.0f));
       const float spot = blotch(x, z, 90) * 0.7f + blotch(x + 500, z - 300, 31) * 0.3f;

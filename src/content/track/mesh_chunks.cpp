@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <unordered_map>
 
 namespace content {
 
@@ -13,36 +12,41 @@ using platform::Vec3;
 
 namespace {
 
-// Builds a piece from the source's triangles, copying the vertices they use.
+// Builds pieces from the source's triangles, one at a time, copying the vertices each uses.
 class Piece {
  public:
-  explicit Piece(const Mesh& source) : src_(source) {}
+  explicit Piece(const Mesh& source)
+      : src_(source), slot_(source.vertices.size()), owner_(source.vertices.size(), 0) {}
 
   void add(size_t triangle) {
     for (size_t k = 0; k < 3; ++k) {
       const uint32_t i = src_.indices[3 * triangle + k];
-      auto [it, fresh] = remap_.try_emplace(i, static_cast<uint32_t>(out_.vertices.size()));
-      if (fresh) {
+      if (owner_[i] != piece_) {
+        owner_[i] = piece_;
+        slot_[i] = static_cast<uint32_t>(out_.vertices.size());
         out_.vertices.push_back(src_.vertices[i]);
         if (!src_.normals.empty()) out_.normals.push_back(src_.normals[i]);
         if (!src_.colors.empty()) out_.colors.push_back(src_.colors[i]);
-        if (!src_.uvs.empty()) out_.uvs.insert(out_.uvs.end(), {src_.uvs[2 * i], src_.uvs[2 * i + 1]});
+        if (!src_.uvs.empty())
+          out_.uvs.insert(out_.uvs.end(), {src_.uvs[2 * i], src_.uvs[2 * i + 1]});
       }
-      out_.indices.push_back(it->second);
+      out_.indices.push_back(slot_[i]);
     }
   }
   bool empty() const { return out_.indices.empty(); }
   Mesh take() {
     Mesh m = std::move(out_);
     out_ = Mesh();
-    remap_.clear();
+    ++piece_;
     return m;
   }
 
  private:
   const Mesh& src_;
   Mesh out_;
-  std::unordered_map<uint32_t, uint32_t> remap_;
+  std::vector<uint32_t> slot_;   // where a source vertex sits in the current piece
+  std::vector<uint32_t> owner_;  // the piece that last copied it
+  uint32_t piece_ = 1;
 };
 
 }  // namespace
@@ -79,17 +83,21 @@ std::vector<Mesh> chunksAlong(const Mesh& mesh, float maxSpan) {
 }
 
 std::vector<Mesh> chunksByTile(const Mesh& mesh, float x0, float z0, float tile) {
-  std::map<std::pair<int, int>, Piece> pieces;
+  std::map<std::pair<int, int>, std::vector<uint32_t>> bins;
   for (size_t t = 0; t < mesh.triangleCount(); ++t) {
     Vec3 c{};
     for (size_t k = 0; k < 3; ++k) c += mesh.vertices[mesh.indices[3 * t + k]];
     c = c / 3.0f;
-    const std::pair<int, int> key{static_cast<int>(std::floor((c.x - x0) / tile)),
-                                  static_cast<int>(std::floor((c.z - z0) / tile))};
-    pieces.try_emplace(key, mesh).first->second.add(t);
+    bins[{static_cast<int>(std::floor((c.x - x0) / tile)),
+          static_cast<int>(std::floor((c.z - z0) / tile))}]
+        .push_back(static_cast<uint32_t>(t));
   }
   std::vector<Mesh> out;
-  for (auto& [key, piece] : pieces) out.push_back(piece.take());
+  Piece piece(mesh);
+  for (const auto& [key, triangles] : bins) {
+    for (uint32_t t : triangles) piece.add(t);
+    out.push_back(piece.take());
+  }
   return out;
 }
 

@@ -14,7 +14,7 @@ using namespace road_profile;
 
 namespace {
 
-constexpr float kUvLength = 10.0f;  // metres of road per texture repeat
+constexpr float kUvLength = 10.0f;            // metres of road per texture repeat
 constexpr float kStripedKerbRadius = 250.0f;  // bends tighter than this get red-white kerbs
 
 struct Strip {

@@ -47,8 +47,7 @@ class Clearance {
         auto it = cells_.find({i, j});
         if (it == cells_.end()) continue;
         for (const Vec3& q : it->second)
-          if ((q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z) < radius * radius)
-            return false;
+          if ((q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z) < radius * radius) return false;
       }
     return true;
   }
@@ -121,8 +120,9 @@ void hut(ModelKit& k, Dice& dice, Vec3 b) {
 
 void rock(ModelKit& k, Dice& dice, Vec3 b, Color colour) {
   const float r = dice.range(0.8f, 2.6f);
-  k.ellipsoid(b + Vec3{0, r * 0.25f, 0}, {r, r * dice.range(0.45f, 0.8f), r * dice.range(0.7f, 1.1f)},
-              3, 6, shade(colour, dice.range(0.85f, 1.1f)));
+  k.ellipsoid(b + Vec3{0, r * 0.25f, 0},
+              {r, r * dice.range(0.45f, 0.8f), r * dice.range(0.7f, 1.1f)}, 3, 6,
+              shade(colour, dice.range(0.85f, 1.1f)));
 }
 
 void log(ModelKit& k, Dice& dice, Vec3 b) {
@@ -156,7 +156,7 @@ platform::Mesh sceneryMesh(const TrackGeometry& track) {
   const float wall = road_profile::barrierOffset(track.plan.roadWidth) + 2;
   const float lap = track.lapLength();
   auto ground = [&](Vec3 p) { return Vec3{p.x, track.groundGrid.heightAt(p.x, p.z), p.z}; };
-  constexpr float kStep = 9;  // metres along the lap between chances
+  constexpr float kStep = 11;  // metres along the lap between chances
   for (float d = 0; d < lap; d += kStep) {
     const Pose pose = track.poseAt(d);
     for (float side : {-1.0f, 1.0f}) {
@@ -196,7 +196,8 @@ platform::Mesh sceneryMesh(const TrackGeometry& track) {
     middle = middle / static_cast<float>(std::max<size_t>(1, track.centreLine.samples().size()));
     Vec3 far = middle;
     for (const CentreLineSample& s : track.centreLine.samples())
-      if (platform::distance(s.position, middle) > platform::distance(far, middle)) far = s.position;
+      if (platform::distance(s.position, middle) > platform::distance(far, middle))
+        far = s.position;
     Vec3 away = far - middle;
     away.y = 0;
     Vec3 at = ground(far + away.normalized() * 70);

@@ -58,7 +58,8 @@ Mesh backdrop(const TrackGeometry& track) {
   }
   for (int i = 0; i < kRim; ++i) {
     uint32_t a = mid + 1 + i, b = mid + 1 + (i + 1) % kRim;
-    const Vec3 face = platform::cross(m.vertices[a] - m.vertices[mid], m.vertices[b] - m.vertices[mid]);
+    const Vec3 face =
+        platform::cross(m.vertices[a] - m.vertices[mid], m.vertices[b] - m.vertices[mid]);
     if (face.y < 0) std::swap(a, b);
     m.indices.insert(m.indices.end(), {mid, a, b});
   }
@@ -108,10 +109,9 @@ Gantry gantry(const TrackGeometry& track) {
   // The banner, with its picture across the road.
   const float w = line.width + 2, h = 1.2f;
   const Vec3 c = line.position + line.up * 5.5f;
-  const Vec3 corners[4] = {c - line.right * (w / 2) - line.up * (h / 2),
-                           c + line.right * (w / 2) - line.up * (h / 2),
-                           c + line.right * (w / 2) + line.up * (h / 2),
-                           c - line.right * (w / 2) + line.up * (h / 2)};
+  const Vec3 corners[4] = {
+      c - line.right * (w / 2) - line.up * (h / 2), c + line.right * (w / 2) - line.up * (h / 2),
+      c + line.right * (w / 2) + line.up * (h / 2), c - line.right * (w / 2) + line.up * (h / 2)};
   const float us[4] = {0, w / 4, w / 4, 0}, vs[4] = {1, 1, 0, 0};
   for (float side : {-1.0f, 1.0f}) {
     const Vec3 n = line.forward * side;
@@ -143,10 +143,10 @@ TrackLook buildLook(const TrackGeometry& track) {
   look.rightBarrier = share(chunksAlong(track.rightBarrier, kChunkSpan));
   const GroundGrid& grid = track.groundGrid;
   const float cells = std::max(1.0f, std::floor(kChunkSpan / grid.cellSize()));
-  look.ground = share(chunksByTile(track.ground, grid.originX(), grid.originZ(),
-                                   cells * grid.cellSize()));
-  look.scenery = share(chunksByTile(sceneryMesh(track), grid.originX(), grid.originZ(),
-                                    kSceneryTile));
+  look.ground =
+      share(chunksByTile(track.ground, grid.originX(), grid.originZ(), cells * grid.cellSize()));
+  look.scenery =
+      share(chunksByTile(sceneryMesh(track), grid.originX(), grid.originZ(), kSceneryTile));
   look.backdrop = std::make_shared<const Mesh>(backdrop(track));
   Gantry g = gantry(track);
   look.gantry = std::make_shared<const Mesh>(std::move(g.frame));
