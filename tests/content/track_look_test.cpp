@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,9 @@ TEST(TrackScene, SolidPartsKeepTheirCollidersAndOnlyPiecesDraw) {
   EXPECT_EQ(level->transform().find("Ground")->gameObject().tag(), "ground");
   // Everything drawn under the level draws only: the colliders sit on solid parts and triggers.
   std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
-    if (g.getComponent<platform::MeshRenderer>())
+    if (g.getComponent<platform::MeshRenderer>()) {
       EXPECT_TRUE(g.getComponents<platform::Collider>().empty()) << g.path();
+    }
     for (platform::Transform* t : g.transform().children()) walk(t->gameObject());
   };
   walk(*level);
@@ -186,8 +188,9 @@ TEST(TrackScene, SolidPartsKeepTheirCollidersAndOnlyPiecesDraw) {
   auto& pictures = platform::TextureLibrary::of(engine);
   for (const std::string& name : platform::MaterialLibrary::of(engine).names()) {
     const auto m = platform::MaterialLibrary::of(engine).find(name);
-    if (!m->mainTexture.empty())
+    if (!m->mainTexture.empty()) {
       EXPECT_NE(pictures.find(m->mainTexture), nullptr) << name << " names " << m->mainTexture;
+    }
   }
 }
 
