@@ -16,38 +16,64 @@ namespace content {
 using platform::GameObject;
 using platform::Vec3;
 
+namespace {
+
+struct Look {
+  platform::Color color;
+  const char* texture = "";  // a picture of world_pictures
+  float glow = 0;            // emission intensity
+  platform::Color emission = {1, 1, 1, 1};
+};
+
+}  // namespace
+
 std::string materialFor(const char* part, TrackStyle style) {
-  static const std::map<std::string, platform::Color> colours = {
-      {"road-coast", {0.32f, 0.32f, 0.34f, 1}},
-      {"road-forest", {0.27f, 0.27f, 0.28f, 1}},
-      {"barrier-coast", {0.85f, 0.85f, 0.82f, 1}},
-      {"barrier-forest", {0.75f, 0.2f, 0.15f, 1}},
-      {"ground-coast", {0.76f, 0.70f, 0.50f, 1}},
-      {"ground-forest", {0.22f, 0.42f, 0.18f, 1}},
-      {"ramp-coast", {0.9f, 0.6f, 0.1f, 1}},
-      {"ramp-forest", {0.9f, 0.6f, 0.1f, 1}},
-      {"finish-coast", {1, 1, 1, 1}},
-      {"finish-forest", {1, 1, 1, 1}},
-      {"checkpoint-coast", {0.1f, 0.8f, 1, 1}},
-      {"checkpoint-forest", {0.1f, 0.8f, 1, 1}},
-      {"boost-coast", {1, 0.35f, 0.05f, 1}},
-      {"boost-forest", {1, 0.35f, 0.05f, 1}},
-      {"coin-coast", {1, 0.85f, 0.1f, 1}},
-      {"coin-forest", {1, 0.85f, 0.1f, 1}},
-      {"cash-coast", {0.2f, 0.8f, 0.3f, 1}},
-      {"cash-forest", {0.2f, 0.8f, 0.3f, 1}},
-      {"fuel-coast", {0.85f, 0.1f, 0.1f, 1}},
-      {"fuel-forest", {0.85f, 0.1f, 0.1f, 1}},
-      {"gate-coast", {0.95f, 0.95f, 0.95f, 1}},
-      {"gate-forest", {0.95f, 0.95f, 0.95f, 1}},
-      {"bikes-coast", {0.6f, 0.2f, 0.9f, 1}},
-      {"bikes-forest", {0.6f, 0.2f, 0.9f, 1}}};
+  // Most parts carry their colours in their vertex colours; the material adds a picture or a
+  // glow, or tints a prop.
+  static const std::map<std::string, Look> looks = {
+      {"road-coast", {{1, 1, 1, 1}, "road-surface"}},
+      {"road-forest", {{0.9f, 0.9f, 0.92f, 1}, "road-surface"}},
+      {"barrier-coast", {{1, 1, 1, 1}, "barrier-coast"}},
+      {"barrier-forest", {{1, 1, 1, 1}, "barrier-forest"}},
+      {"ground-coast", {{1, 1, 1, 1}, "ground-grain"}},
+      {"ground-forest", {{1, 1, 1, 1}, "ground-grain"}},
+      {"scenery-coast", {{1, 1, 1, 1}}},
+      {"scenery-forest", {{1, 1, 1, 1}}},
+      {"backdrop-coast", {{1, 1, 1, 1}, "sea-waves"}},
+      {"backdrop-forest", {{1, 1, 1, 1}}},
+      {"startlamp-coast", {{0.6f, 0.05f, 0.04f, 1}, "", 1.5f, {1, 0.1f, 0.06f, 1}}},
+      {"startlamp-forest", {{0.6f, 0.05f, 0.04f, 1}, "", 1.5f, {1, 0.1f, 0.06f, 1}}},
+      {"ramp-coast", {{0.9f, 0.6f, 0.1f, 1}}},
+      {"ramp-forest", {{0.9f, 0.6f, 0.1f, 1}}},
+      {"finish-coast", {{1, 1, 1, 1}, "finish-banner"}},
+      {"finish-forest", {{1, 1, 1, 1}, "finish-banner"}},
+      {"checkpoint-coast", {{1, 1, 1, 1}}},
+      {"checkpoint-forest", {{1, 1, 1, 1}}},
+      {"boost-coast", {{1, 1, 1, 1}, "", 0.6f, {1, 0.4f, 0.05f, 1}}},
+      {"boost-forest", {{1, 1, 1, 1}, "", 0.6f, {1, 0.4f, 0.05f, 1}}},
+      {"coin-coast", {{1, 1, 1, 1}, "", 0.3f, {1, 0.8f, 0.1f, 1}}},
+      {"coin-forest", {{1, 1, 1, 1}, "", 0.3f, {1, 0.8f, 0.1f, 1}}},
+      {"cash-coast", {{1, 1, 1, 1}}},
+      {"cash-forest", {{1, 1, 1, 1}}},
+      {"fuel-coast", {{1, 1, 1, 1}}},
+      {"fuel-forest", {{1, 1, 1, 1}}},
+      {"gate-coast", {{0.95f, 0.95f, 0.95f, 1}}},
+      {"gate-forest", {{0.95f, 0.95f, 0.95f, 1}}},
+      {"bikes-coast", {{1, 1, 1, 1}, "", 0.3f, {0.6f, 0.2f, 0.9f, 1}}},
+      {"bikes-forest", {{1, 1, 1, 1}, "", 0.3f, {0.6f, 0.2f, 0.9f, 1}}}};
   std::string name = std::string(part) + (style == TrackStyle::coast ? "-coast" : "-forest");
   auto& library = platform::MaterialLibrary::of(platform::engine());
   if (!library.find(name)) {
     auto m = library.getOrCreate(name);
-    auto it = colours.find(name);
-    if (it != colours.end()) m->color = it->second;
+    auto it = looks.find(name);
+    if (it != looks.end()) {
+      m->color = it->second.color;
+      m->mainTexture = it->second.texture;
+      if (it->second.glow > 0) {
+        m->setColor("_EmissionColor", it->second.emission);
+        m->setFloat("_EmissionIntensity", it->second.glow);
+      }
+    }
   }
   return name;
 }
@@ -59,8 +85,16 @@ GameObject& meshObject(platform::World& world, GameObject& parent, const std::st
   if (tag) o.setTag(tag);
   auto shared = std::make_shared<platform::Mesh>(mesh);
   o.addComponent<platform::MeshFilter>().mesh = shared;
-  o.addComponent<platform::MeshRenderer>().setMaterialNames({material});
+  if (!material.empty()) o.addComponent<platform::MeshRenderer>().setMaterialNames({material});
   if (solid) o.addComponent<platform::MeshCollider>().setMesh(mesh.vertices, mesh.indices);
+  return o;
+}
+
+GameObject& drawnObject(platform::World& world, GameObject& parent, const std::string& name,
+                        platform::SharedMesh mesh, const std::string& material) {
+  GameObject& o = world.createObject(name, &parent);
+  o.addComponent<platform::MeshFilter>().mesh = std::move(mesh);
+  o.addComponent<platform::MeshRenderer>().setMaterialNames({material});
   return o;
 }
 

@@ -1,10 +1,12 @@
 #include "content/track_props.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "content/generator.h"
+#include "content/model/prop_models.h"
 #include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
 #include "platform/core/control_binding.h"
@@ -70,10 +72,17 @@ void trigger(GameObject& o, Vec3 size, Vec3 centre) {
   box.setIsTrigger(true);
 }
 
-void model(platform::World& w, GameObject& parent, const char* name, Vec3 size, Vec3 at,
+// The model of a prop of one kind and size, made once and shared by every such prop.
+platform::SharedMesh shared(const std::string& key, const std::function<platform::Mesh()>& make) {
+  static std::map<std::string, platform::SharedMesh> made;
+  auto& m = made[key];
+  if (!m) m = std::make_shared<const platform::Mesh>(make());
+  return m;
+}
+
+void model(platform::World& w, GameObject& parent, const char* name, platform::SharedMesh mesh,
            const std::string& material) {
-  GameObject& m = meshObject(w, parent, name, boxMesh(size), material, nullptr, false);
-  m.transform().setLocalPosition(at);
+  drawnObject(w, parent, name, std::move(mesh), material);
 }
 
 struct Builder {
@@ -102,17 +111,20 @@ struct Builder {
         o.setTag(tags::CheckPoint);
         trigger(o, {span, 4, 2}, {0, 2, 0});
         o.addComponent<CheckpointPicked>();
-        const std::string m = materialFor("checkpoint", style);
-        model(w, o, "PostLeft", {0.4f, 4.5f, 0.4f}, {-span / 2, 2.25f, 0}, m);
-        model(w, o, "PostRight", {0.4f, 4.5f, 0.4f}, {span / 2, 2.25f, 0}, m);
-        model(w, o, "Banner", {span, 0.7f, 0.2f}, {0, 4.5f, 0}, m);
+        model(w, o, "Model",
+              shared("checkpoint" + std::to_string(span),
+                     [&] { return props::checkpointArch(span); }),
+              materialFor("checkpoint", style));
         break;
       }
       case Kind::speedgate:
         o.setTag(tags::sc);
         trigger(o, {span, 4, length}, {0, 2, length / 2});
         o.addComponent<CheckpointPicked1>();
-        model(w, o, "Line", {pose.width, 0.02f, 1.0f}, {0, 0.03f, 0}, materialFor("gate", style));
+        model(w, o, "Line",
+              shared("gate" + std::to_string(pose.width),
+                     [&] { return props::speedGateLine(pose.width); }),
+              materialFor("gate", style));
         break;
       case Kind::respawn:
         // The bike is put back here: on the road's centre, a little above it, facing the lap.
@@ -128,7 +140,7 @@ struct Builder {
         break;
       case Kind::boost:
         o.setTag(tags::boost);
-        model(w, o, "Model", {1.6f, 0.25f, 1.6f}, {0, 0.2f, 0}, materialFor("boost", style));
+        model(w, o, "Model", shared("boost", props::boostPad), materialFor("boost", style));
         trigger(o, {3, 2.5f, 3}, {0, 1.25f, 0});
         o.addComponent<BoostPicker>();
         break;
@@ -147,26 +159,26 @@ struct Builder {
       }
       case Kind::coin:
         o.setTag(tags::coin);
-        model(w, o, "Model", {0.8f, 0.8f, 0.15f}, {0, 1, 0}, materialFor("coin", style));
+        model(w, o, "Model", shared("coin", props::coinDisc), materialFor("coin", style));
         trigger(o, {1.6f, 2, 1.6f}, {0, 1, 0});
         o.addComponent<Coinspicking>();
         break;
       case Kind::cash:
         o.setTag(tags::Cash);
-        model(w, o, "Model", {1.0f, 0.5f, 0.3f}, {0, 1, 0}, materialFor("cash", style));
+        model(w, o, "Model", shared("cash", props::cashStack), materialFor("cash", style));
         trigger(o, {1.8f, 2, 1.8f}, {0, 1, 0});
         o.addComponent<CashPicking>();
         break;
       case Kind::fuel:
         // A can the whole road wide, so a careful rider never misses it.
         o.setTag(tags::fuel);
-        model(w, o, "Model", {0.6f, 0.9f, 0.4f}, {0, 0.45f, 0}, materialFor("fuel", style));
+        model(w, o, "Model", shared("fuel", props::jerrycan), materialFor("fuel", style));
         trigger(o, {span, 4, 2}, {0, 2, 0});
         o.addComponent<fuelpick>();
         break;
       case Kind::bike:
         o.setTag(tags::bikes);
-        model(w, o, "Model", {1.5f, 1.0f, 0.5f}, {0, 0.8f, 0}, materialFor("bikes", style));
+        model(w, o, "Model", shared("bike", props::bikeToken), materialFor("bikes", style));
         trigger(o, {3, 3, 3}, {0, 1.5f, 0});
         o.addComponent<Bikespick>();
         break;

@@ -7,8 +7,10 @@
 #include "content/generator.h"
 #include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
+#include "content/track/track_look.h"
 #include "content/track/track_validation.h"
 #include "content/track_props.h"
+#include "content/world_pictures.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
@@ -58,6 +60,28 @@ std::shared_ptr<const TrackGeometry> trackArg(const GeneratorCall& call, const n
   return nullptr;
 }
 
+// A cached track's look is made once too; a track made elsewhere gets its own each time.
+std::shared_ptr<const TrackLook> lookFor(const TrackGeometry& track) {
+  static std::map<const TrackGeometry*, std::shared_ptr<const TrackLook>> looks;
+  bool cached = false;
+  for (const auto& [key, geometry] : cache()) cached = cached || geometry.get() == &track;
+  if (!cached) return std::make_shared<const TrackLook>(buildLook(track));
+  auto& look = looks[&track];
+  if (!look) look = std::make_shared<const TrackLook>(buildLook(track));
+  return look;
+}
+
+// A solid part that draws in pieces: the whole mesh collides (and is what the navigation
+// surface reads), the pieces below it, "Part0", "Part1", ..., draw.
+GameObject& piecewise(platform::World& world, GameObject& parent, const std::string& name,
+                      const platform::Mesh& mesh, const std::vector<platform::SharedMesh>& pieces,
+                      const std::string& material, const char* tag) {
+  GameObject& o = meshObject(world, parent, name, mesh, "", tag, true);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    drawnObject(world, o, "Part" + std::to_string(i), pieces[i], material);
+  return o;
+}
+
 }  // namespace
 
 std::shared_ptr<const TrackGeometry> trackGeometry(const std::filesystem::path& root,
@@ -73,15 +97,19 @@ std::shared_ptr<const TrackGeometry> trackGeometry(const std::filesystem::path& 
 
 void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeometry& track) {
   const TrackStyle style = track.plan.style;
-  meshObject(world, root, "Road", track.road, materialFor("road", style), tags::street, true);
+  addWorldPictures(platform::engine());
+  const std::shared_ptr<const TrackLook> look = lookFor(track);
+  piecewise(world, root, "Road", track.road, look->road, materialFor("road", style), tags::street);
   // Barriers are slick: a bike that meets one slides along it instead of climbing it.
-  for (auto [name, mesh] : {std::pair{"LeftBarrier", &track.leftBarrier},
-                            std::pair{"RightBarrier", &track.rightBarrier}}) {
+  for (auto [name, mesh, pieces] :
+       {std::tuple{"LeftBarrier", &track.leftBarrier, &look->leftBarrier},
+        std::tuple{"RightBarrier", &track.rightBarrier, &look->rightBarrier}}) {
     GameObject& barrier =
-        meshObject(world, root, name, *mesh, materialFor("barrier", style), nullptr, true);
+        piecewise(world, root, name, *mesh, *pieces, materialFor("barrier", style), nullptr);
     barrier.getComponent<platform::MeshCollider>()->setFriction(0);
   }
-  meshObject(world, root, "Ground", track.ground, materialFor("ground", style), "ground", true);
+  piecewise(world, root, "Ground", track.ground, look->ground, materialFor("ground", style),
+            "ground");
   for (size_t i = 0; i < track.ramps.size(); ++i)
     meshObject(world, root, "Ramp" + std::to_string(i), track.ramps[i], materialFor("ramp", style),
                tags::street, true);
@@ -117,12 +145,19 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
     place(v, track.cameraViews[i].position, track.cameraViews[i].rotation);
   }
 
-  // The finish gantry over the start line, shown late in the race.
-  Pose line = track.poseAt(0);
-  GameObject& board = meshObject(world, root, "FinishBoard", boxMesh({line.width + 2, 1.2f, 0.4f}),
-                                 materialFor("finish", style), nullptr, false);
-  place(board, line.position + line.up * 5.5f, line.rotation());
+  // The start gantry over the line with its lamps; its finish banner is shown late in the race.
+  GameObject& gantry =
+      drawnObject(world, root, "StartGantry", look->gantry, materialFor("scenery", style));
+  drawnObject(world, gantry, "Lamps", look->startLamps, materialFor("startlamp", style));
+  GameObject& board =
+      drawnObject(world, root, "FinishBoard", look->gantryBanner, materialFor("finish", style));
   board.setActive(false);
+
+  GameObject& scenery = world.createObject("Scenery", &root);
+  for (size_t i = 0; i < look->scenery.size(); ++i)
+    drawnObject(world, scenery, "Part" + std::to_string(i), look->scenery[i],
+                materialFor("scenery", style));
+  drawnObject(world, root, "Backdrop", look->backdrop, materialFor("backdrop", style));
 
   // Last, so a level that is already switched on builds its surface from the finished road.
   root.addComponent<platform::NavMeshSurface>().walkableTags = {tags::street};

@@ -15,6 +15,7 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/trigger_binding.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
@@ -48,6 +49,7 @@ void registerPlatformTypes() {
   r.add<MeshFilter>();
   r.add<MeshRenderer>();
   r.add<SpriteRenderer>();
+  r.add<BlobShadow>();
   r.add<Animator>();
   r.add<Rigidbody>();
   r.add<BoxCollider>();

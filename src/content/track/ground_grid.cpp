@@ -1,6 +1,8 @@
 #include "content/track/ground_grid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "content/track/centre_line.h"
@@ -91,17 +93,51 @@ void GroundGrid::lowerUnder(float x, float z, float height) {
     lower(i, j + 1);
 }
 
-platform::Mesh GroundGrid::mesh(platform::Color color) const {
+namespace {
+
+// Smooth noise 0..1 on a lattice of `scale` metres, the same for the same place.
+float blotch(float x, float z, float scale) {
+  auto hash = [](int i, int j) {
+    uint32_t h = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return (h & 0xffff) / 65535.0f;
+  };
+  const float gx = x / scale, gz = z / scale;
+  const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gz));
+  float fx = gx - i, fz = gz - j;
+  fx = fx * fx * (3 - 2 * fx);
+  fz = fz * fz * (3 - 2 * fz);
+  const float a = hash(i, j) + (hash(i + 1, j) - hash(i, j)) * fx;
+  const float b = hash(i, j + 1) + (hash(i + 1, j + 1) - hash(i, j + 1)) * fx;
+  return a + (b - a) * fz;
+}
+
+platform::Color mix(platform::Color a, platform::Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+}  // namespace
+
+platform::Mesh GroundGrid::mesh(const GroundPalette& palette) const {
   platform::Mesh mesh;
   MeshBuilder out(mesh);
   constexpr float kUvTile = 10.0f;
+  const float rim = std::max(3.0f, static_cast<float>(std::min(columns_, rows_)) / 5);
   for (int j = 0; j <= rows_; ++j)
     for (int i = 0; i <= columns_; ++i) {
+      const float edge =
+          static_cast<float>(std::min(std::min(i, columns_ - i), std::min(j, rows_ - j)));
+      const float x = x0_ + i * cell_, z = z0_ + j * cell_;
+      platform::Color color = mix(palette.far, palette.near, std::clamp(edge / rim, 0.0f, 1.0f));
+      const float spot = blotch(x, z, 90) * 0.7f + blotch(x + 500, z - 300, 31) * 0.3f;
+      color = mix(color, palette.patch, std::clamp((spot - 0.45f) * 2.5f, 0.0f, 0.8f));
       const float dx = at(std::min(i + 1, columns_), j) - at(std::max(i - 1, 0), j);
       const float dz = at(i, std::min(j + 1, rows_)) - at(i, std::max(j - 1, 0));
       const float spanX = (std::min(i + 1, columns_) - std::max(i - 1, 0)) * cell_;
       const float spanZ = (std::min(j + 1, rows_) - std::max(j - 1, 0)) * cell_;
-      const Vec3 p{x0_ + i * cell_, at(i, j), z0_ + j * cell_};
+      const Vec3 p{x, at(i, j), z};
       out.vertex(p, {-dx / spanX, 1, -dz / spanZ}, color, p.x / kUvTile, p.z / kUvTile);
     }
   auto index = [&](int i, int j) { return static_cast<uint32_t>(j * (columns_ + 1) + i); };

@@ -18,6 +18,12 @@ struct GroundRules {
   float clearance = 0.35f;  // below any road point
 };
 
+// The ground's vertex colours: `near` by the track, `far` toward the grid's edges (the beach of a
+// coast, the dark woods of a forest), `patch` in soft blotches over both.
+struct GroundPalette {
+  platform::Color near, far, patch;
+};
+
 class GroundGrid {
  public:
   GroundGrid() = default;
@@ -25,8 +31,13 @@ class GroundGrid {
 
   // Height of the ground's surface; beyond the grid, that of its nearest edge.
   float heightAt(float x, float z) const;
-  platform::Mesh mesh(platform::Color color) const;
+  platform::Mesh mesh(const GroundPalette& palette) const;
   float cellSize() const { return cell_; }
+  // The corner of cell (0, 0) and the grid's extent in cells.
+  float originX() const { return x0_; }
+  float originZ() const { return z0_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
 
  private:
   float& at(int i, int j) { return heights_[j * (columns_ + 1) + i]; }

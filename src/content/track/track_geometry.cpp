@@ -25,10 +25,14 @@ TrackGeometry build(const TrackPlan& plan) {
   t.road = roadMesh(line, rings);
   t.leftBarrier = barrierMesh(line, rings, Side::left, t.groundGrid, plan.barrierHeight);
   t.rightBarrier = barrierMesh(line, rings, Side::right, t.groundGrid, plan.barrierHeight);
-  const platform::Color grass = plan.style == TrackStyle::coast
-                                    ? platform::Color{0.55f, 0.62f, 0.35f, 1}
-                                    : platform::Color{0.25f, 0.4f, 0.2f, 1};
-  t.ground = t.groundGrid.mesh(grass);
+  // Coast: dry grass by the road down to sand at the shore; forest: meadow into dark woods.
+  const GroundPalette palette =
+      plan.style == TrackStyle::coast
+          ? GroundPalette{{0.55f, 0.62f, 0.35f, 1},
+                          {0.86f, 0.79f, 0.58f, 1},
+                          {0.7f, 0.68f, 0.42f, 1}}
+          : GroundPalette{{0.3f, 0.48f, 0.22f, 1}, {0.16f, 0.3f, 0.14f, 1}, {0.4f, 0.36f, 0.2f, 1}};
+  t.ground = t.groundGrid.mesh(palette);
   for (const RampPlan& r : plan.ramps) t.ramps.push_back(rampMesh(line, r));
 
   t.waypoints = placeWaypoints(line, plan.waypointSpacing);

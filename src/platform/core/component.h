@@ -58,6 +58,11 @@ class Component : public Object {
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onDestroyed() {}
 
+  // A copy (World::instantiate) gets the reflected fields of its source, then this: state that
+  // content files cannot write but a copy must carry (a mesh made in code). `source` is of the
+  // same type.
+  virtual void copyStateFrom(const Component& source) { (void)source; }
+
  private:
   friend class World;
   friend class GameObject;

@@ -182,6 +182,7 @@ GameObject& World::instantiate(const GameObject& source, GameObject* parent) {
         if (!err.empty())
           log::error("copy of {}.{} on \"{}\": {}", sc->type().name(), f.name, dst->path(), err);
       }
+      dc.copyStateFrom(*sc);
     }
   }
   endBatch();

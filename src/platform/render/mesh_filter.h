@@ -13,6 +13,11 @@ class MeshFilter : public Component {
  public:
   SharedMesh mesh;
 
+  // A copy shares its source's mesh.
+  void copyStateFrom(const Component& source) override {
+    mesh = static_cast<const MeshFilter&>(source).mesh;
+  }
+
   // The box around the mesh's vertices in the object's own space; empty at the origin if none.
   Bounds localBounds() const;
 };

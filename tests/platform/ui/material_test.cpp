@@ -153,3 +153,18 @@ TEST(Sky, GoesBackToNoneWhenTheSceneUnloads) {
 }
 
 }  // namespace
+
+TEST(MeshCopy, ACopyOfAMeshObjectDrawsTheSameMesh) {
+  Engine engine;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  mesh->indices = {0, 1, 2};
+  auto& o = engine.world().createObject("prop");
+  auto& child = engine.world().createObject("part", &o);
+  child.addComponent<MeshFilter>().mesh = mesh;
+  child.addComponent<MeshRenderer>();
+  GameObject& copy = engine.world().instantiate(o);
+  auto* filter = copy.transform().child(0).gameObject().getComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->mesh, mesh) << "the mesh is made in code, not a field, and still copied";
+}
