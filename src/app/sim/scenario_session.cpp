@@ -131,9 +131,9 @@ void SessionCommands::waitLoad(const Command& c) {
     const int loads = scenes.loadCount();
     while (scenes.loadCount() == loads) {
       if (t.realtimeSinceStartup() - start >= limit)
-        host_.hostFail("no load" + (wanted.empty() ? std::string() : " of " + wanted) +
-                       " after " + nlohmann::json(limit).dump() + " s (the scene is " +
-                       scenes.currentName() + ")");
+        host_.hostFail("no load" + (wanted.empty() ? std::string() : " of " + wanted) + " after " +
+                       nlohmann::json(limit).dump() + " s (the scene is " + scenes.currentName() +
+                       ")");
       host_.hostFrame();
     }
     if (wanted.empty() || scenes.currentName() == wanted) break;
