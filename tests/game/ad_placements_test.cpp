@@ -11,6 +11,8 @@
 #include "platform/core/game_object.h"
 #include "platform/services/share.h"
 #include "platform/services/toast.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 
@@ -120,6 +122,101 @@ TEST(AdScreenTest, TheCountdownShowsWholeSecondsLeft) {
   };
   const Case cases[] = {{0, 15}, {0.01, 15}, {0.99, 15}, {1.0, 14}, {14.5, 1}, {15, 0}, {99, 0}};
   for (const Case& c : cases) EXPECT_EQ(screen.secondsLeft(c.elapsed), c.left) << c.elapsed;
+}
+
+}  // namespace
+
+#include "ads/AdsManagerNew.h"
+#include "content/build_list.h"
+#include "content/scene_loader.h"
+#include "platform/services/ad_network.h"
+#include "platform/store/settings_store.h"
+
+namespace {
+
+// The start scene's ad service with its pages on screen.
+class AdPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content::registerAll();
+    auto loader = std::make_shared<content::SceneLoader>(KESTROVA_SOURCE_DIR "/content");
+    engine.scenes().setBuildList(content::loadBuildList(loader));
+    engine.scenes().loadScene("Start");
+    engine.frame();
+    engine.frame();
+    ads = AdsManagerNew::Instance.get();
+    ASSERT_NE(ads, nullptr);
+  }
+  void TearDown() override { AdScreen::playsThrough = false; }
+  bool shown(const char* path) { return engine.world().findPath(path)->activeInHierarchy(); }
+  void showVideo() {
+    ads->RequestRewardedAd();
+    engine.runFrames(40);
+    ads->ShowRewadedAd();
+    engine.frame();
+    ASSERT_TRUE(shown("/AdsManager/AdScreen/Rewarded"));
+  }
+  platform::Engine engine;
+  AdsManagerNew* ads = nullptr;
+};
+
+TEST_F(AdPages, TheInterstitialsCloseButtonComesAfterThreeSeconds) {
+  engine.runFrames(40);
+  ads->ShowNonVideo_Interstitial();
+  engine.frame();
+  EXPECT_TRUE(shown("/AdsManager/AdScreen/Interstitial"));
+  EXPECT_FALSE(shown("/AdsManager/AdScreen/Rewarded"));
+  engine.runFrames(170);
+  EXPECT_FALSE(shown("/AdsManager/AdScreen/Interstitial/Close"));
+  engine.runFrames(12);
+  ASSERT_TRUE(shown("/AdsManager/AdScreen/Interstitial/Close"));
+  engine.world()
+      .findPath("/AdsManager/AdScreen/Interstitial/Close")
+      ->getComponent<platform::Button>()
+      ->click();
+  engine.frame();
+  EXPECT_EQ(platform::AdNetwork::of(engine).showing(), nullptr);
+  EXPECT_FALSE(shown("/AdsManager/AdScreen/Interstitial"));
+}
+
+TEST_F(AdPages, AVideoWatchedToTheEndEarnsOnlyWhenSomeoneWatches) {
+  for (bool watching : {false, true}) {
+    SCOPED_TRACE(watching ? "windowed" : "headless");
+    AdScreen::playsThrough = watching;
+    showVideo();
+    engine.runFrames(15 * 60 + 5);
+    EXPECT_EQ(shown("/AdsManager/AdScreen/Rewarded/Done"), watching);
+    // The ad service heard of the earned reward (its handler ran at the next frame).
+    EXPECT_EQ(ads->isRewardedVideoCompleted.load(), watching);
+    engine.world()
+        .findPath("/AdsManager/AdScreen/Rewarded/Skip")
+        ->getComponent<platform::Button>()
+        ->click();
+    engine.frame();
+    EXPECT_FALSE(shown("/AdsManager/AdScreen/Rewarded"));
+  }
+}
+
+TEST_F(AdPages, BannerPlaceholdersSitWhereTheBannersAre) {
+  ads->RequestBanner();
+  ads->RequestRectBanner();
+  engine.runFrames(40);
+  EXPECT_TRUE(shown("/AdsManager/AdScreen/Banner"));
+  EXPECT_FALSE(shown("/AdsManager/AdScreen/RectBanner"));
+  ads->ShowRectBanner();
+  engine.frame();
+  ASSERT_TRUE(shown("/AdsManager/AdScreen/RectBanner"));
+  auto* rt = engine.world()
+                 .findPath("/AdsManager/AdScreen/RectBanner")
+                 ->getComponent<platform::RectTransform>();
+  // The start scene puts the rectangle banner at the bottom left, 300 by 250.
+  EXPECT_EQ(rt->anchorMin.x, 0);
+  EXPECT_EQ(rt->anchorMin.y, 0);
+  EXPECT_EQ(rt->sizeDelta.x, 300);
+  EXPECT_EQ(rt->sizeDelta.y, 250);
+  ads->HideRectBanner();
+  engine.frame();
+  EXPECT_FALSE(shown("/AdsManager/AdScreen/RectBanner"));
 }
 
 }  // namespace
