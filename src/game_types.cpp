@@ -14,6 +14,7 @@
 #include "bike/SmoothFollow.h"
 #include "menu/PreferanceManager.h"
 #include "menu/UIHandlerV2.h"
+#include "menu/register_menu.h"
 #include "platform/register_types.h"
 #include "race/Activation.h"
 #include "race/Bikespick.h"
@@ -95,6 +96,7 @@ void registerAllTypes() {
   r.add<Bikespick>();
   r.add<FuelManager>();
   r.add<fuelpick>();
+  registerMenuTypes();
 }
 
 }  // namespace game

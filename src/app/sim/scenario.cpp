@@ -9,6 +9,7 @@
 
 #include "app/sim/autopilot.h"
 #include "app/sim/scenario_error.h"
+#include "app/sim/scenario_session.h"
 #include "app/sim/state_dump.h"
 #include "content/build_list.h"
 #include "content/content_error.h"
@@ -124,10 +125,13 @@ std::vector<Command> parseScenario(const std::string& text, const std::string& f
     if (c.words.empty()) continue;
     const std::string& name = c.words[0].text;
     auto it = kArity.find(name);
-    if (it == kArity.end() || c.words[0].quoted)
+    const std::pair<int, int>* range = it != kArity.end() ? &it->second : nullptr;
+    if (auto more = SessionCommands::arity().find(name); more != SessionCommands::arity().end())
+      range = &more->second;
+    if (!range || c.words[0].quoted)
       throw ScenarioError(fileName, number, "unknown command \"" + name + "\"");
     int args = static_cast<int>(c.words.size()) - 1;
-    if (args < it->second.first || args > it->second.second)
+    if (args < range->first || args > range->second)
       throw ScenarioError(fileName, number, "wrong number of words for \"" + name + "\"");
     if (name == "expect" || name == "wait-until") {
       auto op = std::find_if(c.words.begin() + 1, c.words.end(), isOp);
@@ -146,7 +150,7 @@ namespace {
 
 constexpr int kFrameLimit = 60 * 60 * 30;  // half an hour of frames for one command
 
-class Runner {
+class Runner : public ScenarioHost {
  public:
   Runner(std::string file, const RunOptions& options, std::ostream& out)
       : file_(std::move(file)),
@@ -159,6 +163,14 @@ class Runner {
     platform::Input::of(engine_);
     for (const auto& e : engine_.store().entries()) snapshot_.push_back(e);
   }
+
+  platform::Engine& hostEngine() override { return engine_; }
+  void hostFrame() override { frame(); }
+  [[noreturn]] void hostBad(const std::string& why) override { bad(why); }
+  [[noreturn]] void hostFail(const std::string& why) override {
+    throw ExpectationFailed(file_ + ":" + std::to_string(line_) + ": " + why);
+  }
+  double hostNumber(const Token& t) override { return number(t); }
 
   void run(const std::vector<Command>& commands) {
     for (const Command& c : commands) {
@@ -230,12 +242,15 @@ class Runner {
     } catch (const content::ContentError&) {
       throw;  // a scene with bad content
     }
+    session_.afterFrame();
   }
 
   void execute(const Command& c) {
     const std::string& name = word(c, 0);
     size_t n = c.words.size();
-    if (name == "seed") {
+    if (SessionCommands::handles(c)) {
+      session_.execute(c);
+    } else if (name == "seed") {
       engine_.random().setSeed(static_cast<uint64_t>(number(c.words[1])));
     } else if (name == "store") {
       storeCommand(c);
@@ -532,6 +547,8 @@ class Runner {
     std::vector<std::string> w;
     for (size_t i = from; i < to; ++i) w.push_back(c.words[i].text);
     auto& t = engine_.time();
+    if (!c.words[from].quoted)
+      if (json v = session_.subject(w); !v.is_null()) return v;
     if (w.size() == 1) {
       if (w[0] == "scene") return engine_.scenes().currentName();
       if (w[0] == "time") return t.time();
@@ -655,6 +672,7 @@ class Runner {
   std::shared_ptr<content::SceneLoader> loader_;
   std::vector<platform::SettingsStore::Entry> snapshot_;
   int line_ = 0;
+  SessionCommands session_{*this};
 };
 
 }  // namespace
