@@ -15,6 +15,7 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/trigger_binding.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
@@ -61,6 +62,7 @@ void registerPlatformTypes() {
   r.add<AudioListener>();
   r.add<Light>();
   r.add<ParticleEffect>();
+  r.add<BlobShadow>();
   r.add<NavMeshAgent>();
   r.add<NavMeshSurface>();
 }
