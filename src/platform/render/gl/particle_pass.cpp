@@ -27,12 +27,14 @@ void ParticlePass::emit(Pool& pool, const ParticleEffect& effect, int count) {
   for (int i = 0; i < count && pool.particles.size() < kMaxPerEffect; ++i) {
     Particle p;
     p.position = origin + Vec3{uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f)};
-    p.velocity = up * uniform(0.4f, 1.0f) +
-                 Vec3{uniform(-0.5f, 0.5f), uniform(-0.2f, 0.3f), uniform(-0.5f, 0.5f)};
+    p.velocity = up * uniform(0.4f, 1.2f) +
+                 Vec3{uniform(-0.9f, 0.9f), uniform(-0.2f, 0.4f), uniform(-0.9f, 0.9f)};
     p.age = 0;
     p.life = uniform(0.35f, 0.7f);
-    p.size = uniform(0.12f, 0.22f);
+    p.size = uniform(0.06f, 0.12f);
     p.color = effect.startColor;
+    // Added light piles up where particles overlap: each one gives less.
+    if (pool.additive) p.color.a *= 0.5f;
     pool.particles.push_back(p);
   }
 }

@@ -84,7 +84,7 @@ void main() {
   c *= 1.0 - 0.25 * clamp(-d.y * 4.0, 0.0, 1.0);
   float s = max(dot(d, uSunDir), 0.0);
   c += uSunColor * (smoothstep(0.9993, 0.9996, s) + 0.35 * pow(s, 48.0));
-  c = mix(c, uFogColor, uFogAmount * (1.0 - smoothstep(0.0, 0.3, d.y)));
+  c = mix(c, uFogColor, uFogAmount * (1.0 - smoothstep(0.0, 0.2, d.y)));
   fragColor = vec4(c, 1.0);
 }
 )";
