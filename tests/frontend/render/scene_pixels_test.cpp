@@ -2,6 +2,7 @@
 
 #include "gl_fixture.h"
 #include "platform/render/light.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace render_test {
@@ -83,6 +84,73 @@ TEST_F(ScenePixels, AlphaCutOffDiscardsTheTransparentTexels) {
   frame();
   EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), cam.backgroundColor));
   EXPECT_TRUE(near(pixel(kWidth * 3 / 4, kHeight / 2), Color::red()));
+}
+
+// What each kind of material gives over the background (0.2, 0.4, 0.6), lit from the camera.
+struct LookCase {
+  const char* name;
+  const char* shader;
+  Color color;
+  Color emission;  // intensity 1
+  Color expected;
+};
+
+TEST_F(ScenePixels, EachMaterialKindBlendsAndLightsAsItSays) {
+  const LookCase cases[] = {
+      {"unlit", "unlit", {1, 0, 0, 1}, Color::black(), {1, 0, 0, 1}},
+      {"lit, facing the light", "lit", {0.5f, 0.5f, 0.5f, 1}, Color::black(), {0.55f, 0.55f, 0.55f, 1}},
+      {"transparent at half", "transparent", {1, 1, 1, 0.5f}, Color::black(), {0.6f, 0.7f, 0.8f, 1}},
+      {"any colour below full alpha", "unlit", {1, 0, 0, 0.5f}, Color::black(), {0.6f, 0.2f, 0.3f, 1}},
+      {"additive", "additive", {0.5f, 0, 0, 1}, Color::black(), {0.7f, 0.4f, 0.6f, 1}},
+      {"emission on black", "lit", Color::black(), {0, 1, 0, 1}, {0, 1, 0, 1}},
+  };
+  camera({0.2f, 0.4f, 0.6f, 1});
+  GameObject& sun = world().createObject("Sun");
+  sun.addComponent<Light>();
+  sun.transform().setRotation(Quat::lookRotation({0, 0, 1}));
+  RenderSettings::of(engine()).ambientLight = {0.1f, 0.1f, 0.1f, 1};
+  GameObject& q = meshObject("Quad", quadMesh(), nullptr, {0, 0, 2});
+  for (const LookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedMaterial m = material(c.shader, c.color);
+    m->setColor("_EmissionColor", c.emission);
+    m->setFloat("_EmissionIntensity", 1);
+    q.getComponent<MeshRenderer>()->setSharedMaterial(m);
+    frame();
+    EXPECT_TRUE(near(centre(), c.expected, 4));
+  }
+}
+
+TEST_F(ScenePixels, SpritesMirrorAndDrawInSortingOrder) {
+  camera();
+  Picture redBlue;
+  redBlue.width = 4;  // two texels a side, so filtering keeps each half pure
+  redBlue.height = 1;
+  redBlue.pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  TextureLibrary::of(engine()).add("red-blue", redBlue);
+  GameObject& o = world().createObject("Sprite");
+  o.transform().setPosition({0, 0, 1});
+  o.transform().setLocalScale({2, 2, 1});
+  SpriteRenderer& s = o.addComponent<SpriteRenderer>();
+  s.sprite = "red-blue";
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), Color::red()));
+  EXPECT_TRUE(near(pixel(kWidth * 3 / 4, kHeight / 2), {0, 0, 1, 1}));
+  s.flipX = true;
+  frame();
+  EXPECT_TRUE(near(pixel(kWidth / 4, kHeight / 2), {0, 0, 1, 1}));
+  // A farther sprite with a higher order covers a nearer one.
+  GameObject& far = world().createObject("Far sprite");
+  far.transform().setPosition({0, 0, 3});
+  far.transform().setLocalScale({8, 8, 1});
+  SpriteRenderer& f = far.addComponent<SpriteRenderer>();
+  f.color = Color::green();
+  f.sortingOrder = 1;
+  frame();
+  EXPECT_TRUE(near(centre(), Color::green()));
+  f.sortingOrder = -1;
+  frame();
+  EXPECT_FALSE(near(centre(), Color::green()));
 }
 
 // The sky's look for each of the gameplay scene's sky materials, seen just above the horizon
