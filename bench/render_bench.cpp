@@ -1,6 +1,6 @@
 // Whole frames drawn by the GL renderer at 1280 x 720 on SDL's offscreen driver (Mesa's
-// llvmpipe here; run with LP_NUM_THREADS=2 for a two-core machine): a synthetic scene of 300
-// objects, and five computer riders racing level 1 seen from a chase camera, simulation
+// llvmpipe here; run with LP_NUM_THREADS=2 for a two-core machine): a synthetic scene of a
+// ground and 299 objects, and five computer riders racing level 1 seen from a chase camera, simulation
 // included. Each frame ends with glFinish so the software rasteriser's work is counted; the
 // counters give the median frame and the last frame's draw calls and triangles.
 // KESTROVA_RENDER_SHOT=file.ppm saves the last frame of each.
@@ -137,7 +137,7 @@ void measureFrames(benchmark::State& state, GlRenderer& r, Engine& engine, Step 
   saveShot(r, shot);
 }
 
-void BM_RenderSyntheticScene300(benchmark::State& state) {
+void BM_RenderSyntheticScene(benchmark::State& state) {
   GlWindow window;
   if (!window.ok()) return state.SkipWithError(SDL_GetError());
   Engine engine;
@@ -163,7 +163,8 @@ void BM_RenderSyntheticScene300(benchmark::State& state) {
                                  makeMaterial("d", "unlit", {0.9f, 0.9f, 0.9f, 1})};
   const auto small = std::make_shared<Mesh>(content::boxMesh({1, 1, 1}));
   const auto post = std::make_shared<Mesh>(content::boxMesh({0.4f, 3, 0.4f}));
-  for (int i = 0; i < 299; ++i) {
+  const int objects = static_cast<int>(state.range(0));
+  for (int i = 0; i < objects; ++i) {
     const float side = i % 2 ? 1.0f : -1.0f;
     add({side * (6.0f + (i % 5) * 3.0f), 0.5f + (i % 3), -40.0f + i * 1.5f}, i % 3 ? small : post,
         mats[i % 4]);
@@ -171,7 +172,13 @@ void BM_RenderSyntheticScene300(benchmark::State& state) {
   measureFrames(
       state, *renderer, engine, [&] { engine.frame(); renderer->draw(engine); }, "synthetic");
 }
-BENCHMARK(BM_RenderSyntheticScene300)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument is the number of objects besides the ground: 0 shows what the draw calls cost.
+BENCHMARK(BM_RenderSyntheticScene)
+    ->Arg(299)
+    ->Arg(0)
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RenderRaceLevel1(benchmark::State& state) {
   GlWindow window;

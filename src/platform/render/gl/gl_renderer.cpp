@@ -45,7 +45,7 @@ struct GlRenderer::Impl {
   gl::MeshCache meshes;
   gl::TextureCache textures;
   gl::WorldPass world{programs, meshes, textures};
-  gl::SkyPass sky{programs.sky()};
+  gl::SkyPass sky{programs.sky(), programs.softQuad()};
   gl::ShadowPass shadows{programs.softQuad()};
   gl::SpritePass sprites{programs.quad(), textures};
   gl::ParticlePass particles{programs.softQuad()};

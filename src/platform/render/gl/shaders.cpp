@@ -57,35 +57,32 @@ void main() {
 )";
 
 const char* const kSkyVertex = R"(
-uniform mat4 uCameraRotation;
-uniform vec2 uHalfExtent;
-out vec3 vRay;
-void main() {
-  // Clockwise on screen, the front-face winding.
-  vec2 p = vec2(gl_VertexID == 2 ? 3.0 : -1.0, gl_VertexID == 1 ? 3.0 : -1.0);
-  vRay = mat3(uCameraRotation) * vec3(p * uHalfExtent, 1.0);
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec3 vRay;
+in vec3 aPosition;
+uniform mat4 uViewRotationProj;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uFogColor;
 uniform float uFogAmount;
+out vec3 vColor;
+void main() {
+  vec3 d = aPosition;
+  vec3 c = mix(uHorizon, uZenith, sqrt(clamp(d.y, 0.0, 1.0)));
+  c *= 1.0 - 0.25 * clamp(-d.y * 4.0, 0.0, 1.0);
+  c += uSunColor * 0.3 * pow(max(dot(d, uSunDir), 0.0), 8.0);
+  c = mix(c, uFogColor, uFogAmount * (1.0 - smoothstep(0.0, 0.2, d.y)));
+  vColor = c;
+  // At the far plane whatever the clip distances.
+  gl_Position = (uViewRotationProj * vec4(d, 1.0)).xyww;
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-  vec3 d = normalize(vRay);
-  float up = clamp(d.y, 0.0, 1.0);
-  vec3 c = mix(uHorizon, uZenith, sqrt(up));
-  c *= 1.0 - 0.25 * clamp(-d.y * 4.0, 0.0, 1.0);
-  float s = max(dot(d, uSunDir), 0.0);
-  c += uSunColor * (smoothstep(0.9993, 0.9996, s) + 0.35 * pow(s, 48.0));
-  c = mix(c, uFogColor, uFogAmount * (1.0 - smoothstep(0.0, 0.2, d.y)));
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(vColor, 1.0);
 }
 )";
 

@@ -8,7 +8,7 @@ namespace platform::gl::shaders {
 // Meshes. Defines: LIT (directional light and ambient), TEXTURED, CUTOFF (alpha test).
 extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;
-// The sky: one triangle over the screen at the far plane.
+// The sky: a dome of directions around the eye, coloured per vertex, at the far plane.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // World-space quads (sprites, particles, blob shadows). Define SOFT: a round, soft-edged spot

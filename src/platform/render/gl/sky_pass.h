@@ -1,12 +1,15 @@
 #pragma once
-// The sky of RenderSettings::skybox(): one triangle over the screen at the far plane, drawn
-// after the opaque world so only uncovered pixels pay for it. The material's colour is the
-// horizon; "sunHeight" (0 on the horizon, 1 overhead) sets the zenith's depth and the sun's
-// height and warmth; a grey sky hides its sun; with fog on, the horizon fades into the fog.
+// The sky of RenderSettings::skybox(): a dome of directions around the eye, drawn after the
+// opaque world at the far plane so only uncovered pixels pay for it, coloured per vertex (a
+// per-pixel sky costs as much as the whole world on a software rasteriser), with the sun as a
+// small soft disc. The material's colour is the horizon; "sunHeight" (0 on the horizon, 1
+// overhead) sets the zenith's depth and the sun's height and warmth; a grey sky hides its sun;
+// with fog on, the horizon fades into the fog as far as the world at the far plane does.
 
 #include <epoxy/gl.h>
 
 #include "platform/render/gl/frame_context.h"
+#include "platform/render/gl/quad_batch.h"
 #include "platform/render/material.h"
 
 namespace platform::gl {
@@ -20,7 +23,7 @@ struct SkyLook {
 
 class SkyPass {
  public:
-  explicit SkyPass(ShaderProgram& program);
+  SkyPass(ShaderProgram& sky, ShaderProgram& softQuad);
   ~SkyPass();
   SkyPass(const SkyPass&) = delete;
   SkyPass& operator=(const SkyPass&) = delete;
@@ -29,7 +32,10 @@ class SkyPass {
 
  private:
   ShaderProgram& program_;
-  GLuint vao_ = 0;  // core profile draws need one, even without attributes
+  ShaderProgram& sunProgram_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLsizei indexCount_ = 0;
+  QuadBatch sun_;
 };
 
 }  // namespace platform::gl
