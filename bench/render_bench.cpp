@@ -1,8 +1,8 @@
 // Whole frames drawn by the GL renderer at 1280 x 720 on SDL's offscreen driver (Mesa's
 // llvmpipe here; run with LP_NUM_THREADS=2 for a two-core machine): a synthetic scene of a
-// ground and 299 objects, and five computer riders racing level 1 seen from a chase camera, simulation
-// included. Each frame ends with glFinish so the software rasteriser's work is counted; the
-// counters give the median frame and the last frame's draw calls and triangles.
+// ground and 299 objects, and five computer riders racing level 1 seen from a chase camera,
+// simulation included. Each frame ends with glFinish so the software rasteriser's work is counted;
+// the counters give the median frame and the last frame's draw calls and triangles.
 // KESTROVA_RENDER_SHOT=file.ppm saves the last frame of each.
 
 #include <SDL.h>
@@ -42,7 +42,8 @@ class GlWindow {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_) context_ = SDL_GL_CreateContext(window_);
     if (context_) SDL_GL_MakeCurrent(window_, context_);
   }
@@ -126,8 +127,8 @@ void measureFrames(benchmark::State& state, GlRenderer& r, Engine& engine, Step 
     const auto t0 = std::chrono::steady_clock::now();
     step();
     r.finish();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
@@ -170,7 +171,12 @@ void BM_RenderSyntheticScene(benchmark::State& state) {
         mats[i % 4]);
   }
   measureFrames(
-      state, *renderer, engine, [&] { engine.frame(); renderer->draw(engine); }, "synthetic");
+      state, *renderer, engine,
+      [&] {
+        engine.frame();
+        renderer->draw(engine);
+      },
+      "synthetic");
 }
 // The argument is the number of objects besides the ground: 0 shows what the draw calls cost.
 BENCHMARK(BM_RenderSyntheticScene)

@@ -66,7 +66,8 @@ TEST_F(Caches, ObjectsOutOfViewAddNoDrawCall) {
   EXPECT_EQ(base, 1);
   const Vec3 outside[] = {{-60, 0, 6}, {60, 0, 6}, {0, 60, 6}, {0, 0, -6}, {0, 0, 900}};
   std::vector<GameObject*> hidden;
-  for (Vec3 at : outside) hidden.push_back(&box("Out", at, {1, 1, 1}, material("lit", Color::red())));
+  for (Vec3 at : outside)
+    hidden.push_back(&box("Out", at, {1, 1, 1}, material("lit", Color::red())));
   frame();
   EXPECT_EQ(renderer().lastFrame().drawCalls, base);
   EXPECT_EQ(renderer().lastFrame().triangles, 12);
@@ -101,7 +102,9 @@ TEST_F(Caches, AFrameOfEveryKindOfDrawingLeavesNoGlErrorAndTheGameRandomUntouche
   auto glow = material("lit", Color::white());
   glow->setColor("_EmissionColor", Color::red());
   glow->setFloat("_EmissionIntensity", 2);
-  box("Ground", {0, -1.5f, 10}, {20, 1, 20}, textured).addComponent<BoxCollider>().setSize({20, 1, 20});
+  box("Ground", {0, -1.5f, 10}, {20, 1, 20}, textured)
+      .addComponent<BoxCollider>()
+      .setSize({20, 1, 20});
   box("Glow", {-1, 0, 6}, {1, 1, 1}, glow);
   box("Glass", {0, 0, 5}, {1, 1, 1}, material("transparent", {1, 1, 1, 0.5f}));
   box("Flare", {1, 0, 5}, {1, 1, 1}, material("additive", {1, 0.5f, 0, 1}));

@@ -139,9 +139,9 @@ inline ::testing::AssertionResult near(Rgba got, Color want, int tolerance = 3) 
   const int g[3] = {got.r, got.g, got.b};
   for (int i = 0; i < 3; ++i)
     if (std::abs(w[i] - g[i]) > tolerance)
-      return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b
-                                           << ") is not (" << w[0] << ", " << w[1] << ", " << w[2]
-                                           << ")";
+      return ::testing::AssertionFailure()
+             << "pixel (" << got.r << ", " << got.g << ", " << got.b << ") is not (" << w[0] << ", "
+             << w[1] << ", " << w[2] << ")";
   return ::testing::AssertionSuccess();
 }
 

@@ -98,9 +98,21 @@ struct LookCase {
 TEST_F(ScenePixels, EachMaterialKindBlendsAndLightsAsItSays) {
   const LookCase cases[] = {
       {"unlit", "unlit", {1, 0, 0, 1}, Color::black(), {1, 0, 0, 1}},
-      {"lit, facing the light", "lit", {0.5f, 0.5f, 0.5f, 1}, Color::black(), {0.55f, 0.55f, 0.55f, 1}},
-      {"transparent at half", "transparent", {1, 1, 1, 0.5f}, Color::black(), {0.6f, 0.7f, 0.8f, 1}},
-      {"any colour below full alpha", "unlit", {1, 0, 0, 0.5f}, Color::black(), {0.6f, 0.2f, 0.3f, 1}},
+      {"lit, facing the light",
+       "lit",
+       {0.5f, 0.5f, 0.5f, 1},
+       Color::black(),
+       {0.55f, 0.55f, 0.55f, 1}},
+      {"transparent at half",
+       "transparent",
+       {1, 1, 1, 0.5f},
+       Color::black(),
+       {0.6f, 0.7f, 0.8f, 1}},
+      {"any colour below full alpha",
+       "unlit",
+       {1, 0, 0, 0.5f},
+       Color::black(),
+       {0.6f, 0.2f, 0.3f, 1}},
       {"additive", "additive", {0.5f, 0, 0, 1}, Color::black(), {0.7f, 0.4f, 0.6f, 1}},
       {"emission on black", "lit", Color::black(), {0, 1, 0, 1}, {0, 1, 0, 1}},
   };
@@ -163,7 +175,9 @@ struct SkyCase {
 };
 
 Color hex(const char* s) {
-  auto channel = [&](int i) { return static_cast<float>(std::stoi(std::string(s + 1 + i * 2, 2), nullptr, 16)) / 255.0f; };
+  auto channel = [&](int i) {
+    return static_cast<float>(std::stoi(std::string(s + 1 + i * 2, 2), nullptr, 16)) / 255.0f;
+  };
   return {channel(0), channel(1), channel(2), 1};
 }
 
@@ -190,9 +204,9 @@ TEST_F(ScenePixels, TheFourSkiesLookClearlyDifferent) {
     RenderSettings::of(engine()).setSkybox(sky);
     frame();
     const Rgba low = pixel(kWidth / 8, kHeight - 3), high = pixel(kWidth / 8, 2);
-    EXPECT_TRUE(c.looks(low, high)) << "low (" << low.r << ", " << low.g << ", " << low.b
-                                    << "), high (" << high.r << ", " << high.g << ", " << high.b
-                                    << ")";
+    EXPECT_TRUE(c.looks(low, high))
+        << "low (" << low.r << ", " << low.g << ", " << low.b << "), high (" << high.r << ", "
+        << high.g << ", " << high.b << ")";
   }
 }
 

@@ -18,7 +18,8 @@ class ShadowsAndParticles : public GlTest {
     Camera& cam = camera({0, 0, 0, 1});
     cam.transform().setPosition({0, 6, 0});
     cam.transform().setRotation(Quat::euler(90, 0, 0));
-    GameObject& g = box("Ground", {0, -0.5f, 0}, {40, 1, 40}, material("unlit", {0.6f, 0.6f, 0.6f, 1}));
+    GameObject& g =
+        box("Ground", {0, -0.5f, 0}, {40, 1, 40}, material("unlit", {0.6f, 0.6f, 0.6f, 1}));
     g.addComponent<BoxCollider>().setSize({40, 1, 40});
     return cam;
   }

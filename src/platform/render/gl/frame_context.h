@@ -36,7 +36,7 @@ struct FrameContext {
   Mat4 viewProjection;
   Frustum frustum{Mat4{}};
 
-  Vec3 toLight{0, 1, 0};  // unit, from the surface towards the light
+  Vec3 toLight{0, 1, 0};     // unit, from the surface towards the light
   Vec3 lightColor{1, 1, 1};  // colour times intensity
   Vec3 ambient;
   Vec3 fogColor;

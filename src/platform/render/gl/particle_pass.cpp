@@ -26,7 +26,8 @@ void ParticlePass::emit(Pool& pool, const ParticleEffect& effect, int count) {
   const Vec3 up = t.up();
   for (int i = 0; i < count && pool.particles.size() < kMaxPerEffect; ++i) {
     Particle p;
-    p.position = origin + Vec3{uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f)};
+    p.position =
+        origin + Vec3{uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f), uniform(-0.05f, 0.05f)};
     p.velocity = up * uniform(0.4f, 1.2f) +
                  Vec3{uniform(-0.9f, 0.9f), uniform(-0.2f, 0.4f), uniform(-0.9f, 0.9f)};
     p.age = 0;

@@ -18,8 +18,9 @@ void ShadowPass::draw(const FrameContext& ctx) {
     const Vec3 forward = spot->forward * (s->size.z * 0.5f);
     const Vec3 right = cross(spot->normal, spot->forward) * (s->size.x * 0.5f);
     const Vec3 c = spot->center + spot->normal * 0.02f;
-    const Bounds box{c, {std::fabs(forward.x) + std::fabs(right.x), 0.1f,
-                         std::fabs(forward.z) + std::fabs(right.z)}};
+    const Bounds box{c,
+                     {std::fabs(forward.x) + std::fabs(right.x), 0.1f,
+                      std::fabs(forward.z) + std::fabs(right.z)}};
     if (!ctx.frustum.intersects(box)) continue;
     quads_.add({c - right + forward, c + right + forward, c + right - forward, c - right - forward},
                {0, 0, 0, alpha});

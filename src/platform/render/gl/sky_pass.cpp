@@ -42,7 +42,8 @@ SkyPass::SkyPass(ShaderProgram& sky, ShaderProgram& softQuad)
   for (float e : kRings)
     for (int s = 0; s < kSegments; ++s) {
       const float a = 2.0f * kPi * static_cast<float>(s) / kSegments, el = e * kDegToRad;
-      dirs.insert(dirs.end(), {std::cos(el) * std::sin(a), std::sin(el), std::cos(el) * std::cos(a)});
+      dirs.insert(dirs.end(),
+                  {std::cos(el) * std::sin(a), std::sin(el), std::cos(el) * std::cos(a)});
     }
   std::vector<uint32_t> idx;
   const uint32_t rings = std::size(kRings);
@@ -77,8 +78,7 @@ SkyPass::~SkyPass() {
 void SkyPass::draw(const FrameContext& ctx, const Material& sky, float farClip) {
   const SkyLook look = SkyLook::of(sky, ctx.toLight);
   program_.use();
-  program_.set("uViewRotationProj",
-               ctx.projection * Mat4::view(Vec3::zero(), ctx.cameraRotation));
+  program_.set("uViewRotationProj", ctx.projection * Mat4::view(Vec3::zero(), ctx.cameraRotation));
   program_.set("uHorizon", look.horizon);
   program_.set("uZenith", look.zenith);
   program_.set("uSunDir", look.sunDirection);

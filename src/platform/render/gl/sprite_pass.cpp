@@ -28,7 +28,8 @@ void SpritePass::draw(const FrameContext& ctx) {
     }
     const Bounds box = Bounds::fromMinMax(lo, hi);
     if (!ctx.frustum.intersects(box)) continue;
-    const SharedPicture picture = library && !s->sprite.empty() ? library->find(s->sprite) : nullptr;
+    const SharedPicture picture =
+        library && !s->sprite.empty() ? library->find(s->sprite) : nullptr;
     sp.order = s->sortingOrder;
     sp.distance = distance(box.center, ctx.cameraPosition);
     sp.texture = textures_.get(picture, ctx.frame);

@@ -57,11 +57,10 @@ void UiPass::draw(const UiDrawList& list, int width, int height, uint64_t frame,
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
                list.vertices.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
-               list.indices.data(), GL_STREAM_DRAW);
+               static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
+               GL_STREAM_DRAW);
   program_.use();
-  glUniform2f(program_.location("uScreen"), static_cast<float>(width),
-              static_cast<float>(height));
+  glUniform2f(program_.location("uScreen"), static_cast<float>(width), static_cast<float>(height));
   program_.set("uTexture", 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -95,8 +94,9 @@ void UiPass::draw(const UiDrawList& list, int width, int height, uint64_t frame,
     }
     glBindTexture(GL_TEXTURE_2D, textures_.get(c.picture, frame));
     program_.set("uAlphaOnly", c.alphaOnly ? 1 : 0);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(count / 3);
     i = j;
