@@ -37,6 +37,27 @@ TEST_F(Caches, AMeshIsUploadedOnceAndAgainOnlyWhenItsPointerChanges) {
   EXPECT_EQ(renderer().lastFrame().meshUploads, 0);
 }
 
+// A copy nothing drew for a while is freed, so showing its object again uploads it again; a
+// short absence keeps it.
+TEST_F(Caches, AMeshUnusedForAWhileIsFreedAndABrieflyHiddenOneKept) {
+  camera();
+  GameObject& b = box("Box", {0, 0, 6}, {1, 1, 1}, material("lit", Color::white()));
+  frame();
+  EXPECT_EQ(renderer().lastFrame().meshUploads, 1);
+  const struct {
+    int hiddenFrames;
+    int uploadsWhenShown;
+  } cases[] = {{30, 0}, {400, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hiddenFrames);
+    b.setActive(false);
+    for (int i = 0; i < c.hiddenFrames; ++i) frame();
+    b.setActive(true);
+    frame();
+    EXPECT_EQ(renderer().lastFrame().meshUploads, c.uploadsWhenShown);
+  }
+}
+
 TEST_F(Caches, APictureIsUploadedAgainOnlyWhenItsVersionRises) {
   camera();
   Picture p;

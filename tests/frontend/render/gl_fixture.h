@@ -31,26 +31,54 @@ struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
 };
 
+// One hidden window and context for the whole test binary, made on first use and kept to the
+// end: the GL driver is then loaded once, rather than loaded and unloaded per test (which leaks
+// inside the driver's compiler at every unload). Empty `reason` means it is ready.
+struct SharedContext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string reason;
+
+  static SharedContext& get(int width, int height) {
+    static SharedContext shared = make(width, height);
+    return shared;
+  }
+
+ private:
+  static SharedContext make(int width, int height) {
+    SharedContext s;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      s.reason = std::string("no SDL video: ") + SDL_GetError();
+      return s;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    s.window =
+        SDL_CreateWindow("render test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!s.window) {
+      s.reason = std::string("no SDL window: ") + SDL_GetError();
+      return s;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) s.reason = std::string("no GL 3.3 core context: ") + SDL_GetError();
+    return s;
+  }
+};
+
 class GlTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 160;
   static constexpr int kHeight = 120;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-    sdlUp_ = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("render test", 0, 0, kWidth, kHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) GTEST_SKIP() << "no SDL window: " << SDL_GetError();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) GTEST_SKIP() << "no GL 3.3 core context: " << SDL_GetError();
-    SDL_GL_MakeCurrent(window_, context_);
+    SharedContext& gl = SharedContext::get(kWidth, kHeight);
+    if (!gl.reason.empty()) GTEST_SKIP() << gl.reason;
+    if (SDL_GL_MakeCurrent(gl.window, gl.context) != 0)
+      GTEST_SKIP() << "context not current: " << SDL_GetError();
     engine_ = std::make_unique<Engine>();
     Screen::of(*engine_).setSize(kWidth, kHeight);
     renderer_ = GlRenderer::create();
@@ -59,9 +87,6 @@ class GlTest : public ::testing::Test {
   void TearDown() override {
     renderer_.reset();
     engine_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdlUp_) SDL_Quit();
   }
 
   Engine& engine() { return *engine_; }
@@ -122,9 +147,6 @@ class GlTest : public ::testing::Test {
   Rgba centre() { return pixel(kWidth / 2, kHeight / 2); }
 
  private:
-  bool sdlUp_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<GlRenderer> renderer_;
 };

@@ -3,7 +3,8 @@
 // window's), as an engine module: the world from Camera::main() into the default framebuffer
 // (viewport = the engine's Screen), then the UI from buildUiDrawList(). It reads game state and
 // never changes it, and draws its particles with its own random source.
-// What it draws and how materials are read: docs/rendering.md.
+// Its GL objects go with it: destroy it (or the engine holding it) while the context is still
+// current. What it draws and how materials are read: docs/rendering.md.
 
 #include <cstdint>
 #include <memory>
