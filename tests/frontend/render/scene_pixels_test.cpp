@@ -226,6 +226,34 @@ TEST_F(ScenePixels, AUiRectangleLandsOnItsPixelsFromTheBottomLeft) {
   EXPECT_EQ(renderer().lastFrame().drawCalls, 1);
 }
 
+// A picture's top row is at v = 0; an alpha-only picture's red channel is coverage.
+TEST_F(ScenePixels, UiPicturesRunFromTheTopAndAlphaOnlyOnesCoverByRed) {
+  Picture topRedBottomBlue;
+  topRedBottomBlue.width = 1;
+  topRedBottomBlue.height = 4;
+  topRedBottomBlue.pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  const struct {
+    bool alphaOnly;
+    Color vertex, top, bottom;
+  } cases[] = {
+      {false, Color::white(), Color::red(), {0, 0, 1, 1}},
+      {true, Color::green(), Color::green(), Color::black()},
+  };
+  auto picture = std::make_shared<Picture>(topRedBottomBlue);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alphaOnly ? "alpha only" : "colour");
+    UiDrawList list;
+    const Color v = c.vertex;
+    list.vertices = {{0, 100, 0, 0, v}, {100, 100, 1, 0, v}, {100, 0, 1, 1, v}, {0, 0, 0, 1, v}};
+    list.indices = {0, 1, 2, 0, 2, 3};
+    list.commands.push_back({picture, c.alphaOnly, 0, 6, {}});
+    renderer().clear(Color::black());
+    renderer().drawUi(list);
+    EXPECT_TRUE(near(pixel(50, kHeight - 90), c.top));
+    EXPECT_TRUE(near(pixel(50, kHeight - 10), c.bottom));
+  }
+}
+
 TEST_F(ScenePixels, AUiCommandClipsToItsRectangle) {
   UiDrawList list;
   const Color c = Color::white();

@@ -62,6 +62,7 @@ struct GlRenderer::Impl {
     glDeleteSamplers(1, &uiSampler);
   }
   void setViewport(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     width = std::max(1, w);
     height = std::max(1, h);
     glViewport(0, 0, width, height);
