@@ -24,6 +24,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/screen.h"
+#include "platform/render/texture_library.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ Mesh groundMesh(int n, float size) {
       m.vertices.push_back({(x / float(n) - 0.5f) * size, 0, (z / float(n) - 0.5f) * size});
       m.normals.push_back(Vec3::up());
       m.colors.push_back({0.35f + 0.1f * ((x + z) % 2), 0.55f, 0.3f, 1});
+      m.uvs.insert(m.uvs.end(), {static_cast<float>(x), static_cast<float>(z)});
     }
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x) {
@@ -156,8 +158,19 @@ void BM_RenderSyntheticScene(benchmark::State& state) {
     o.addComponent<MeshRenderer>().setSharedMaterial(std::move(m));
     return &o;
   };
-  add({0, 0, 0}, std::make_shared<Mesh>(groundMesh(100, 400)),
-      makeMaterial("grass", "lit", Color::white()));  // 20k triangles
+  SharedMaterial grass = makeMaterial("grass", "lit", Color::white());
+  if (state.range(1)) {
+    // A 256 x 256 grain picture, once per ground cell.
+    Picture grain;
+    grain.width = grain.height = 256;
+    for (int i = 0; i < 256 * 256; ++i) {
+      const uint8_t v = static_cast<uint8_t>(180 + (i * 2654435761u >> 26));
+      grain.pixels.insert(grain.pixels.end(), {v, v, v, 255});
+    }
+    TextureLibrary::of(engine).add("grain", grain);
+    grass->mainTexture = "grain";
+  }
+  add({0, 0, 0}, std::make_shared<Mesh>(groundMesh(100, 400)), grass);  // 20k triangles
   const SharedMaterial mats[] = {makeMaterial("a", "lit", {0.8f, 0.2f, 0.2f, 1}),
                                  makeMaterial("b", "lit", {0.2f, 0.3f, 0.8f, 1}),
                                  makeMaterial("c", "lit", {0.9f, 0.8f, 0.3f, 1}),
@@ -178,10 +191,12 @@ void BM_RenderSyntheticScene(benchmark::State& state) {
       },
       "synthetic");
 }
-// The argument is the number of objects besides the ground: 0 shows what the draw calls cost.
+// Arguments: the number of objects besides the ground (0 shows what the draw calls cost), and
+// whether the ground is textured.
 BENCHMARK(BM_RenderSyntheticScene)
-    ->Arg(299)
-    ->Arg(0)
+    ->Args({299, 0})
+    ->Args({299, 1})
+    ->Args({0, 0})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -34,8 +34,10 @@ GLuint makeSampler(bool world) {
   glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
   glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
   glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  // Mipmaps keep distant ground calm; the UI is drawn near its own size.
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, world ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  // Mipmaps keep distant ground calm; sampling them nearest (no blend within a level) is
+  // noticeably cheaper on a software rasteriser, and the mipmaps hide the difference. The UI is
+  // drawn near its own size.
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, world ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR);
   return s;
 }
 }  // namespace
