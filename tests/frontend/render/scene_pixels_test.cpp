@@ -35,6 +35,10 @@ TEST_F(ScenePixels, OnlyTheFrontOfAOneSidedQuadIsDrawn) {
   q.transform().setRotation(Quat::euler(0, 180, 0));
   frame();
   EXPECT_TRUE(near(centre(), cam.backgroundColor));
+  // Mirrored by a negative scale, its other side faces the camera.
+  q.transform().setLocalScale({1, 1, -1});
+  frame();
+  EXPECT_TRUE(near(centre(), Color::green()));
 }
 
 TEST_F(ScenePixels, LightFacingTheSurfaceBrightensItAndAmbientAloneIsDark) {

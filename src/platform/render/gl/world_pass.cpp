@@ -66,6 +66,7 @@ void WorldPass::collect(const FrameContext& ctx) {
               &programs_.world(look.lit, textured, look.cutoff),
               texture,
               look.blend,
+              scale.x * scale.y * scale.z < 0,
               distance(box.center, ctx.cameraPosition),
               Mat4::trs(t.position(), rotation, scale),
               Mat4::trs({}, rotation,
@@ -106,7 +107,12 @@ void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& item
   const Material* material = nullptr;
   GLuint texture = 0;
   int blend = -1;
+  bool mirrored = false;
   for (const Item& it : items) {
+    if (it.mirrored != mirrored) {
+      mirrored = it.mirrored;
+      glFrontFace(mirrored ? GL_CCW : GL_CW);
+    }
     const bool newProgram = it.program != program;
     if (newProgram) {
       program = it.program;
@@ -142,6 +148,7 @@ void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& item
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ctx.countDraw(it.mesh->indexCount / 3);
   }
+  if (mirrored) glFrontFace(GL_CW);
   glBindVertexArray(0);
 }
 

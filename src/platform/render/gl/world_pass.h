@@ -46,6 +46,7 @@ class WorldPass {
     ShaderProgram* program;
     GLuint texture;
     Blend blend;
+    bool mirrored;  // an odd number of negative scales turns the winding around
     float distance;
     Mat4 model;
     Mat4 normalMatrix;
