@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -74,9 +75,10 @@ void WorldPass::collect(const FrameContext& ctx) {
     (look.blend == Blend::Opaque ? opaque_ : blended_).push_back(item);
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    if (a.program != b.program) return a.program < b.program;
+    // std::less: a total order over unrelated pointers.
+    if (a.program != b.program) return std::less<>{}(a.program, b.program);
     if (a.texture != b.texture) return a.texture < b.texture;
-    if (a.material != b.material) return a.material < b.material;
+    if (a.material != b.material) return std::less<>{}(a.material, b.material);
     return a.distance < b.distance;
   });
   // Alpha blending back to front; additive light adds up in any order, so it goes last.
