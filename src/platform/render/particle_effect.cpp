@@ -7,6 +7,7 @@ void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
       .field("emissionEnabled", &ParticleEffect::emissionEnabled)
       .field("startColor", &ParticleEffect::startColor)
       .field("playOnAwake", &ParticleEffect::playOnAwake)
+      .field("additive", &ParticleEffect::additive)
       .op("play", &ParticleEffect::play)
       .op("stop", &ParticleEffect::stop);
 }

@@ -14,6 +14,8 @@ class ParticleEffect : public Component {
   bool emissionEnabled = true;
   Color startColor = Color::white();
   bool playOnAwake = true;
+  // Light added to what is behind (sparks, flames) rather than blended over it (dust, smoke).
+  bool additive = true;
 
   void play() { playing_ = true; }
   void stop() { playing_ = false; }

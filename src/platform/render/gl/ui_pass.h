@@ -1,0 +1,34 @@
+#pragma once
+// Draws a UiDrawList over whatever is on screen: screen pixels with the origin bottom-left,
+// blended, no depth, each command's clip rectangle as a scissor. Neighbouring commands with the
+// same picture and clip share a draw. A command whose indices fall outside the list is skipped.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+#include "platform/render/gl/frame_context.h"
+#include "platform/ui/ui_draw_list.h"
+
+namespace platform::gl {
+
+class ShaderProgram;
+class TextureCache;
+
+class UiPass {
+ public:
+  UiPass(ShaderProgram& program, TextureCache& textures);
+  ~UiPass();
+  UiPass(const UiPass&) = delete;
+  UiPass& operator=(const UiPass&) = delete;
+
+  void draw(const UiDrawList& list, int width, int height, uint64_t frame, RenderStats& stats);
+
+ private:
+  bool valid(const UiDrawList& list, const UiDrawCommand& c) const;
+  ShaderProgram& program_;
+  TextureCache& textures_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+};
+
+}  // namespace platform::gl

@@ -1,0 +1,62 @@
+#pragma once
+// The meshes of the world: every shown MeshRenderer whose box is in view, with its MeshFilter
+// mesh and its slot-0 material. Opaque ones are drawn first, sorted by program, texture and
+// material (uniforms set once per material) and front to back within one; transparent ones
+// later, back to front with no depth write, then additive ones.
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/render/gl/frame_context.h"
+#include "platform/render/material.h"
+
+namespace platform::gl {
+
+class MeshCache;
+class ProgramSet;
+class ShaderProgram;
+class TextureCache;
+struct GpuMesh;
+
+enum class Blend { Opaque, Alpha, Additive };
+
+// How the renderer reads a material (the shader name, colour alpha and "_Cutoff").
+struct MaterialLook {
+  bool lit = true;
+  Blend blend = Blend::Opaque;
+  bool cutoff = false;
+  static MaterialLook of(const Material& m);
+};
+
+class WorldPass {
+ public:
+  WorldPass(ProgramSet& programs, MeshCache& meshes, TextureCache& textures)
+      : programs_(programs), meshes_(meshes), textures_(textures) {}
+
+  // Finds, culls and sorts this frame's renderers.
+  void collect(const FrameContext& ctx);
+  void drawOpaque(const FrameContext& ctx);
+  void drawBlended(const FrameContext& ctx);
+
+ private:
+  struct Item {
+    const GpuMesh* mesh;
+    const Material* material;
+    ShaderProgram* program;
+    GLuint texture;
+    Blend blend;
+    bool mirrored;  // an odd number of negative scales turns the winding around
+    float distance;
+    Mat4 model;
+    Mat4 normalMatrix;
+  };
+  void drawItems(const FrameContext& ctx, const std::vector<Item>& items);
+
+  ProgramSet& programs_;
+  MeshCache& meshes_;
+  TextureCache& textures_;
+  std::vector<Item> opaque_, blended_;
+};
+
+}  // namespace platform::gl
