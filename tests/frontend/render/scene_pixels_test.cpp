@@ -26,6 +26,21 @@ TEST_F(ScenePixels, WhatIsBehindTheCameraIsNotDrawn) {
   EXPECT_EQ(renderer().lastFrame().drawCalls, 0);
 }
 
+// The intro's camera (untagged, depth 1) shows over the race camera; once it is switched off the
+// race camera shows again.
+TEST_F(ScenePixels, TheShownCameraWithTheHighestDepthIsTheView) {
+  Camera& race = camera({0.2f, 0.4f, 0.6f, 1});
+  GameObject& o = world().createObject("IntroCam");
+  Camera& intro = o.addComponent<Camera>();
+  intro.depth = 1;
+  intro.backgroundColor = {0.9f, 0.5f, 0.1f, 1};
+  frame();
+  EXPECT_TRUE(near(centre(), intro.backgroundColor));
+  o.setActive(false);
+  frame();
+  EXPECT_TRUE(near(centre(), race.backgroundColor));
+}
+
 // Front faces are those whose cross(b - a, c - a) points out, as the content builds them.
 TEST_F(ScenePixels, OnlyTheFrontOfAOneSidedQuadIsDrawn) {
   Camera& cam = camera();

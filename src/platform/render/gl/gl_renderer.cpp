@@ -92,6 +92,17 @@ void GlRenderer::clear(Color c) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+namespace {
+// Every camera fills the screen, so the one drawn last (the highest depth) is what shows: the
+// intro's camera over the disabled race camera, the race camera after the hand-over.
+const Camera* viewingCamera(Engine& engine) {
+  const Camera* best = Camera::main();
+  for (const Camera* c : engine.world().findObjectsOfType<Camera>())
+    if (c->isActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+  return best;
+}
+}  // namespace
+
 void GlRenderer::draw(Engine& engine) {
   Impl& m = *impl_;
   ++m.frame;
@@ -99,7 +110,7 @@ void GlRenderer::draw(Engine& engine) {
   const Screen* screen = engine.module<Screen>();
   m.setViewport(static_cast<int>(screen ? screen->width() : Screen::kDefaultWidth),
                 static_cast<int>(screen ? screen->height() : Screen::kDefaultHeight));
-  if (const Camera* camera = Camera::main()) {
+  if (const Camera* camera = viewingCamera(engine)) {
     clear(camera->backgroundColor);
     m.drawWorld(engine, *camera, stats);
   } else {
