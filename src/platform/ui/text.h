@@ -1,9 +1,12 @@
 #pragma once
-// A line of on-screen text (drawn by the front end; state only here).
+// On-screen text (drawn by the front end; state only here). fontSize is in reference pixels.
+// The text wraps at spaces inside its rect (wrap), sits at one of nine anchors (alignment), and
+// with bestFit takes the largest size from minSize to maxSize at which it fits its rect.
 
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/ui/text_anchor.h"
 
 namespace platform {
 
@@ -13,9 +16,23 @@ class Text : public Component {
   std::string text;
   Color color = Color::white();
   int fontSize = 24;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool wrap = true;
+  bool bestFit = false;
+  int minSize = 10;
+  int maxSize = 40;
+  bool bold = false;
 
   static void reflect(TypeBuilder<Text>& t) {
-    t.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+    t.field("text", &Text::text)
+        .field("color", &Text::color)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment)
+        .field("wrap", &Text::wrap)
+        .field("bestFit", &Text::bestFit)
+        .field("minSize", &Text::minSize)
+        .field("maxSize", &Text::maxSize)
+        .field("bold", &Text::bold);
   }
 };
 
