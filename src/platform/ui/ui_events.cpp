@@ -66,10 +66,18 @@ void slideAlong(Engine& engine, Slider& slider, Vec3 at) {
     using D = Slider::Direction;
     float t = 0;
     switch (slider.direction) {
-      case D::LeftToRight: t = (p.x - e.rect.x) / e.rect.width; break;
-      case D::RightToLeft: t = 1 - (p.x - e.rect.x) / e.rect.width; break;
-      case D::BottomToTop: t = (p.y - e.rect.y) / e.rect.height; break;
-      case D::TopToBottom: t = 1 - (p.y - e.rect.y) / e.rect.height; break;
+      case D::LeftToRight:
+        t = (p.x - e.rect.x) / e.rect.width;
+        break;
+      case D::RightToLeft:
+        t = 1 - (p.x - e.rect.x) / e.rect.width;
+        break;
+      case D::BottomToTop:
+        t = (p.y - e.rect.y) / e.rect.height;
+        break;
+      case D::TopToBottom:
+        t = 1 - (p.y - e.rect.y) / e.rect.height;
+        break;
     }
     slider.slideTo(mathf::clamp01(t));
     return;
@@ -134,13 +142,14 @@ void UiEvents::beforeFrame(Engine& engine) {
   events.swap(queue_);
   for (size_t i = 0; i < events.size(); ++i) {
     // Of several moves of one pointer in a row only the last one matters.
-    if (events[i].kind == Kind::Move && i + 1 < events.size() &&
-        events[i + 1].kind == Kind::Move && events[i + 1].id == events[i].id)
+    if (events[i].kind == Kind::Move && i + 1 < events.size() && events[i + 1].kind == Kind::Move &&
+        events[i + 1].id == events[i].id)
       continue;
     apply(engine, events[i]);
   }
   // What is under a resting mouse changes when panels come and go.
-  if (auto it = pointers_.find(0); it != pointers_.end()) hovered_ = controlAt(engine, it->second.at);
+  if (auto it = pointers_.find(0); it != pointers_.end())
+    hovered_ = controlAt(engine, it->second.at);
 }
 
 void UiEvents::beforeSceneUnload(Engine&) {
@@ -153,9 +162,15 @@ void UiEvents::beforeSceneUnload(Engine&) {
 void UiEvents::apply(Engine& engine, const Event& e) {
   InputField* field = focused_.get();
   switch (e.kind) {
-    case Kind::Move: move(engine, e.id, e.at); break;
-    case Kind::Down: press(engine, e.id, e.at); break;
-    case Kind::Up: release(engine, e.id, e.at); break;
+    case Kind::Move:
+      move(engine, e.id, e.at);
+      break;
+    case Kind::Down:
+      press(engine, e.id, e.at);
+      break;
+    case Kind::Up:
+      release(engine, e.id, e.at);
+      break;
     case Kind::Text:
       if (field && field->live()) field->appendText(printable(e.text));
       break;

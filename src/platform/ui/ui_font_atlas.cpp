@@ -33,8 +33,8 @@ std::unique_ptr<FontAtlas::Face> readFace(const std::filesystem::path& path) {
 }
 
 uint64_t glyphKey(uint32_t codepoint, int pixelSize, bool bold) {
-  return (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixelSize & 0x7fffffff) << 32) |
-         codepoint;
+  return (static_cast<uint64_t>(bold) << 63) |
+         (static_cast<uint64_t>(pixelSize & 0x7fffffff) << 32) | codepoint;
 }
 }  // namespace
 
@@ -94,8 +94,7 @@ float FontAtlas::advance(uint32_t codepoint, int pixelSize, bool bold) {
 float FontAtlas::kerning(uint32_t left, uint32_t right, int pixelSize, bool bold) {
   Face* f = face(bold);
   if (!f) return 0;
-  return stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(left),
-                                       static_cast<int>(right)) *
+  return stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(left), static_cast<int>(right)) *
          f->scale(pixelSize);
 }
 

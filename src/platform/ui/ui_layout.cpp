@@ -19,8 +19,8 @@
 namespace platform {
 
 UiTransform UiTransform::after(const UiTransform& f) const {
-  return {a * f.a + c * f.b,        b * f.a + d * f.b,        a * f.c + c * f.d,
-          b * f.c + d * f.d,        a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
+  return {a * f.a + c * f.b, b * f.a + d * f.b,        a * f.c + c * f.d,
+          b * f.c + d * f.d, a * f.tx + c * f.ty + tx, b * f.tx + d * f.ty + ty};
 }
 
 bool UiTransform::unapply(Vec3 s, Vec3& out) const {
@@ -50,8 +50,9 @@ std::vector<Canvas*> shownCanvases(Engine& engine) {
   std::vector<Canvas*> out;
   for (Canvas* c : engine.world().findObjectsOfType<Canvas>())
     if (c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder < b->sortingOrder;
+  });
   return out;
 }
 
@@ -74,7 +75,8 @@ bool naturalSize(const GameObject& o, TextureLibrary* pictures, float scale, Vec
     FontAtlas& font = FontAtlas::shared();
     TextBlock b = breakText(font, text->text, px, text->bold, 0);
     const float pad = 4 * scale;
-    size = {(b.width + pad) / scale, (std::max(b.height, font.metrics(px, text->bold).lineHeight()) + pad) / scale, 0};
+    size = {(b.width + pad) / scale,
+            (std::max(b.height, font.metrics(px, text->bold).lineHeight()) + pad) / scale, 0};
     return true;
   }
   if (o.getComponent<Image>()) return size = {100, 100, 0}, true;

@@ -46,7 +46,7 @@ struct UiElement {
   float scale = 1;  // screen pixels per reference pixel
   Rect rect;        // laid out, before toScreen
   UiTransform toScreen;
-  Vec3 pivot;       // in layout pixels
+  Vec3 pivot;  // in layout pixels
   // Whether a pointer at this screen point is over the element.
   bool contains(Vec3 screen) const;
 };

@@ -17,13 +17,14 @@ void buildUiDrawList(Engine& engine, UiDrawList& out) {
   out.clear();
   const Vec3 screen = Screen::of(engine).size();
   const UiEvents* events = engine.module<UiEvents>();
-  UiDrawContext ctx{out, FontAtlas::shared(), engine.module<TextureLibrary>(),
+  UiDrawContext ctx{out,
+                    FontAtlas::shared(),
+                    engine.module<TextureLibrary>(),
                     events ? events->hoveredObject() : nullptr,
                     events ? events->focusedField() : nullptr,
                     engine.time().realtimeSinceStartup()};
   for (Canvas* canvas : shownCanvases(engine))
-    forEachElement(*canvas, screen, ctx.pictures,
-                   [&](const UiElement& e) { drawElement(ctx, e); });
+    forEachElement(*canvas, screen, ctx.pictures, [&](const UiElement& e) { drawElement(ctx, e); });
 }
 
 void UiPainter::fillRect(Rect rect, Color color, SharedPicture picture) {

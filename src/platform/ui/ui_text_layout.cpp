@@ -59,8 +59,7 @@ std::u32string decodeUtf8(std::string_view s) {
   return out;
 }
 
-TextBlock breakText(FontAtlas& font, std::string_view utf8, int size, bool bold,
-                    float maxWidth) {
+TextBlock breakText(FontAtlas& font, std::string_view utf8, int size, bool bold, float maxWidth) {
   TextBlock block;
   block.codepoints = decodeUtf8(utf8);
   const std::u32string& cps = block.codepoints;

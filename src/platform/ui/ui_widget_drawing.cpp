@@ -37,9 +37,8 @@ void emit(UiDrawList& list, const UiTransform& xf, UiVertex* v, size_t n,
 
 // An axis-aligned quad from (x0, y0) to (x1, y1) with u across and v from the bottom edge (vb)
 // to the top edge (vt), cut to `keep`.
-void quad(UiDrawList& list, const UiTransform& xf, float x0, float y0, float x1, float y1,
-          float u0, float u1, float vb, float vt, Color c, const SharedPicture& picture,
-          const Rect& keep) {
+void quad(UiDrawList& list, const UiTransform& xf, float x0, float y0, float x1, float y1, float u0,
+          float u1, float vb, float vt, Color c, const SharedPicture& picture, const Rect& keep) {
   if (x1 <= x0 || y1 <= y0) return;
   if (keep.width > 0 || keep.height > 0) {
     const float kx0 = std::max(x0, keep.x), kx1 = std::min(x1, keep.xMax());
@@ -53,8 +52,8 @@ void quad(UiDrawList& list, const UiTransform& xf, float x0, float y0, float x1,
     x0 = kx0, x1 = kx1, y0 = ky0, y1 = ky1;
     u0 = nu0, u1 = nu1, vb = nvb, vt = nvt;
   }
-  UiVertex v[4] = {{x0, y0, u0, vb, c}, {x1, y0, u1, vb, c}, {x1, y1, u1, vt, c},
-                   {x0, y1, u0, vt, c}};
+  UiVertex v[4] = {
+      {x0, y0, u0, vb, c}, {x1, y0, u1, vb, c}, {x1, y1, u1, vt, c}, {x0, y1, u0, vt, c}};
   emit(list, xf, v, 4, picture);
 }
 
@@ -68,8 +67,8 @@ void radial(UiDrawList& list, const UiTransform& xf, Rect r, float fill, int ori
   const float start = origin == 1 ? -kPi / 2 : kPi / 2;
   const float sweep = fill * 2 * kPi;
   std::vector<float> angles{start, start - sweep};
-  for (float corner : {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
-                       std::atan2(-hh, hw)})
+  for (float corner :
+       {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw), std::atan2(-hh, hw)})
     for (float k = -2; k <= 1; ++k) {
       const float a = corner + k * 2 * kPi;
       if (a < start && a > start - sweep) angles.push_back(a);
@@ -189,8 +188,7 @@ void drawInputFieldParts(UiDrawContext& ctx, const UiElement& e, const InputFiel
                   multiply(look ? look->color : kInputTextColor, tint),
                   look ? look->alignment : TextAnchor::MiddleLeft, false, look && look->bold};
   const float pad = 12 * e.scale;
-  const Rect inner{e.rect.x + pad, e.rect.y, std::max(0.0f, e.rect.width - 2 * pad),
-                   e.rect.height};
+  const Rect inner{e.rect.x + pad, e.rect.y, std::max(0.0f, e.rect.width - 2 * pad), e.rect.height};
   const std::string text = field.text();
   const Vec3 pen = drawText(ctx.list, ctx.font, inner, text, style, e.toScreen);
   if (text.empty() && !field.placeholder.empty()) {
