@@ -1,7 +1,9 @@
 #pragma once
 // On-screen text (drawn by the front end; state only here). fontSize is in reference pixels.
 // The text wraps at spaces inside its rect (wrap), sits at one of nine anchors (alignment), and
-// with bestFit takes the largest size from minSize to maxSize at which it fits its rect.
+// with bestFit takes the largest size from minSize to maxSize at which it fits its rect. A
+// shadowColor with alpha draws a copy 2 reference pixels down and right first, so light text
+// reads over a bright sky.
 
 #include <string>
 
@@ -22,6 +24,7 @@ class Text : public Component {
   int minSize = 10;
   int maxSize = 40;
   bool bold = false;
+  Color shadowColor = Color::clear();
 
   static void reflect(TypeBuilder<Text>& t) {
     t.field("text", &Text::text)
@@ -32,7 +35,8 @@ class Text : public Component {
         .field("bestFit", &Text::bestFit)
         .field("minSize", &Text::minSize)
         .field("maxSize", &Text::maxSize)
-        .field("bold", &Text::bold);
+        .field("bold", &Text::bold)
+        .field("shadowColor", &Text::shadowColor);
   }
 };
 

@@ -131,19 +131,30 @@ void drawTextComponent(UiDrawContext& ctx, const UiElement& e, const Text& text)
     style.pixelSize =
         bestFitSize(ctx.font, text.text, e.rect, pixels(static_cast<float>(text.minSize), e.scale),
                     pixels(static_cast<float>(text.maxSize), e.scale), text.bold, text.wrap);
+  if (text.shadowColor.a > 0) {
+    TextStyle shadow = style;
+    shadow.color = text.shadowColor;
+    shadow.color.a *= text.color.a;
+    const float d = std::max(1.0f, std::round(2 * e.scale));
+    const Rect moved{e.rect.x + d, e.rect.y - d, e.rect.width, e.rect.height};
+    drawText(ctx.list, ctx.font, moved, text.text, shadow, e.toScreen);
+  }
   drawText(ctx.list, ctx.font, e.rect, text.text, style, e.toScreen);
 }
 
-void drawSliderParts(UiDrawContext& ctx, const UiElement& e, const Slider& slider, Color tint) {
+void drawSliderParts(UiDrawContext& ctx, const UiElement& e, const Slider& slider, Color tint,
+                     bool hasOwnImage) {
   const Rect& r = e.rect;
   const float t = slider.normalizedValue();
   const bool vertical = slider.direction == Slider::Direction::BottomToTop ||
                         slider.direction == Slider::Direction::TopToBottom;
   const bool reversed = slider.direction == Slider::Direction::RightToLeft ||
                         slider.direction == Slider::Direction::TopToBottom;
-  if (!slider.fillRect.get()) {
+  if (!hasOwnImage)
     drawPicture(ctx.list, e.toScreen, r, find(ctx, kSliderTrackPicture),
-                multiply(kTrackColor, tint), e.scale);
+                multiply(find(ctx, kSliderTrackPicture) ? Color::white() : kTrackColor, tint),
+                e.scale);
+  if (!slider.fillRect.get()) {
     Rect fill = r;
     if (vertical) {
       fill.height = r.height * t;
@@ -243,9 +254,9 @@ void drawElement(UiDrawContext& ctx, const UiElement& e) {
            (field && !field->interactable))
     tint = kDisabledTint;
 
-  if (const auto* image = o.getComponent<Image>(); image && image->enabled())
-    drawImage(ctx, e, *image, tint);
-  if (slider && slider->enabled()) drawSliderParts(ctx, e, *slider, tint);
+  const auto* image = o.getComponent<Image>();
+  if (image && image->enabled()) drawImage(ctx, e, *image, tint);
+  if (slider && slider->enabled()) drawSliderParts(ctx, e, *slider, tint, image != nullptr);
   if (toggle && toggle->enabled()) drawToggleParts(ctx, e, *toggle, tint);
   const auto* text = o.getComponent<Text>();
   if (field && field->enabled())

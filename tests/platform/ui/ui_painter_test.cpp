@@ -32,12 +32,21 @@ TEST_F(Painter, TextDrawsInsideItsRectAtEveryAlignment) {
     EXPECT_LE(b.y1, r.yMax());
     // The anchor's side of the rect is where the text sits.
     const int column = a % 3, row = a / 3;
-    if (column == 0) EXPECT_LT(b.x0 - r.x, 4);
-    if (column == 2) EXPECT_LT(r.xMax() - b.x1, 4);
-    if (row == 0) EXPECT_LT(r.yMax() - b.y1, 10);
-    if (row == 2) EXPECT_LT(b.y0 - r.y, 10);
-    for (const auto& c : list.commands)
+    if (column == 0) {
+      EXPECT_LT(b.x0 - r.x, 4);
+    } else if (column == 2) {
+      EXPECT_LT(r.xMax() - b.x1, 4);
+    } else {
+      EXPECT_NEAR((b.x0 + b.x1) / 2, r.center().x, 3);
+    }
+    if (row == 0) {
+      EXPECT_LT(r.yMax() - b.y1, 10);
+    } else if (row == 2) {
+      EXPECT_LT(b.y0 - r.y, 10);
+    }
+    for (const auto& c : list.commands) {
       if (c.alphaOnly) EXPECT_EQ(c.picture, FontAtlas::shared().picture());
+    }
   }
 }
 
