@@ -44,9 +44,8 @@ TEST_F(Painter, TextDrawsInsideItsRectAtEveryAlignment) {
     } else if (row == 2) {
       EXPECT_LT(b.y0 - r.y, 10);
     }
-    for (const auto& c : list.commands) {
-      if (c.alphaOnly) EXPECT_EQ(c.picture, FontAtlas::shared().picture());
-    }
+    for (const auto& c : list.commands)
+      EXPECT_TRUE(!c.alphaOnly || c.picture == FontAtlas::shared().picture());
   }
 }
 
