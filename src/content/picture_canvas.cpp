@@ -118,8 +118,7 @@ void PictureCanvas::ring(float cx, float cy, float r, float thickness, Color c) 
       [&](float, float) { return c; });
 }
 
-void PictureCanvas::arc(float cx, float cy, float r, float thickness, float a0, float a1,
-                        Color c) {
+void PictureCanvas::arc(float cx, float cy, float r, float thickness, float a0, float a1, Color c) {
   paint(
       cx - r, cy - r, cx + r, cy + r,
       [&](float px, float py) {
@@ -205,8 +204,7 @@ void PictureCanvas::glow(float cx, float cy, float r, Color c) {
       [&](float, float) { return c; });
 }
 
-float PictureCanvas::text(float cx, float cy, std::string_view utf8, int size, bool bold,
-                          Color c) {
+float PictureCanvas::text(float cx, float cy, std::string_view utf8, int size, bool bold, Color c) {
   platform::FontAtlas& font = platform::FontAtlas::shared();
   if (!font.ready()) return 0;
   const std::u32string cps = platform::decodeUtf8(utf8);

@@ -45,10 +45,8 @@ class PictureCanvas {
     platform::Color color;
   };
   // The same path stroked several times, widest first (an outline under a line), measured once.
-  void polyline(const std::vector<Point>& points, const std::vector<Stroke>& strokes,
-                bool closed);
-  void polyline(const std::vector<Point>& points, float thickness, platform::Color c,
-                bool closed) {
+  void polyline(const std::vector<Point>& points, const std::vector<Stroke>& strokes, bool closed);
+  void polyline(const std::vector<Point>& points, float thickness, platform::Color c, bool closed) {
     polyline(points, {{thickness, c}}, closed);
   }
   // A filled convex or star-shaped polygon (winding ignored).

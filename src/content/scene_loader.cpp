@@ -455,7 +455,8 @@ const JsonDocument& SceneLoader::document(const std::string& file) {
 std::vector<GameObject*> SceneLoader::load(platform::World& world, const std::string& file) {
   const JsonDocument& doc = document(file);
   // The UI's pictures are the content's too: every run that loads a scene has them.
-  if (platform::Engine* engine = platform::Engine::currentOrNull()) ensureUiPictures(*engine, root_);
+  if (platform::Engine* engine = platform::Engine::currentOrNull())
+    ensureUiPictures(*engine, root_);
   world.beginBatch();
   struct Close {
     platform::World& w;

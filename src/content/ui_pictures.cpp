@@ -72,7 +72,7 @@ void pad(TextureLibrary& lib) {
 
 void panel(TextureLibrary& lib) {
   PictureCanvas c(128, 128);
-  c.roundedRect(0, 0, 128, 128, 30, rgb(28, 40, 66, 0.96f), withAlpha(kNavy, 0.96f));
+  c.roundedRect(0, 0, 128, 128, 30, rgb(28, 40, 66), kNavy);
   c.roundedRectOutline(0, 0, 128, 128, 30, 3, withAlpha(kRim, 0.7f));
   c.roundedRect(24, 6, 104, 10, 2, withAlpha(kCyan, 0.9f));  // the accent under the top edge
   add(lib, "panel", c, 40);
@@ -87,7 +87,7 @@ void row(TextureLibrary& lib) {
 
 void caption(TextureLibrary& lib) {
   PictureCanvas c(160, 80);
-  c.roundedRect(0, 0, 160, 80, 40, withAlpha(kNavyDeep, 0.8f), withAlpha(kNavy, 0.8f));
+  c.roundedRect(0, 0, 160, 80, 40, withAlpha(kNavyDeep, 0.94f), withAlpha(kNavy, 0.94f));
   c.roundedRectOutline(0, 0, 160, 80, 40, 2, withAlpha(kOrange, 0.9f));
   add(lib, "caption", c, 40);
 }
@@ -107,7 +107,7 @@ const char* ordinal(int n) {
 }
 
 void placeBadges(TextureLibrary& lib) {
-  const Color metals[][2] = {{rgb(255, 222, 92), rgb(230, 160, 20)},   // gold
+  const Color metals[][2] = {{rgb(255, 222, 92), rgb(230, 160, 20)},    // gold
                              {rgb(236, 242, 250), rgb(150, 166, 188)},  // silver
                              {rgb(244, 176, 128), rgb(184, 100, 52)},   // bronze
                              {rgb(96, 116, 150), rgb(44, 58, 86)}};     // the rest

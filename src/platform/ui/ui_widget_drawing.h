@@ -2,8 +2,9 @@
 // How each UI component looks in the draw list: Image (nine slices for pictures with a border,
 // the fill methods), Text, a Button's state tint on its Image, and the parts a Slider, Toggle
 // or InputField draws itself: a slider without an Image of its own gets a track, one without a
-// fill rect a fill, and one without a handle rect that can be dragged a handle; a toggle without a graphic a box with a check; an input field its text
-// or dimmed placeholder, and a caret blinking twice a second while focused.
+// fill rect a fill, and one without a handle rect that can be dragged a handle; a toggle without a
+// graphic a box with a check; an input field its text or dimmed placeholder, and a caret blinking
+// twice a second while focused.
 
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_layout.h"
