@@ -89,7 +89,7 @@ void caption(TextureLibrary& lib) {
   PictureCanvas c(160, 80);
   c.roundedRect(0, 0, 160, 80, 40, withAlpha(kNavyDeep, 0.94f), withAlpha(kNavy, 0.94f));
   c.roundedRectOutline(0, 0, 160, 80, 40, 2, withAlpha(kOrange, 0.9f));
-  add(lib, "caption", c, 40);
+  add(lib, "caption", c, 38);
 }
 
 // Standings boards (for 2, 5 or 7 rows): a panel with a cyan header bar.
@@ -250,10 +250,10 @@ void sliderParts(TextureLibrary& lib) {
   PictureCanvas track(64, 24);
   track.roundedRect(0, 0, 64, 24, 12, withAlpha(kNavyDeep, 0.7f), withAlpha(kNavy, 0.7f));
   track.roundedRectOutline(0, 0, 64, 24, 12, 2, withAlpha(kRim, 0.5f));
-  add(lib, "slider-track", track, 12);
+  add(lib, "slider-track", track, 11);
   PictureCanvas fill(64, 24);
   fill.roundedRect(0, 0, 64, 24, 12, kCyan, kCyanDeep);
-  add(lib, "slider-fill", fill, 12);
+  add(lib, "slider-fill", fill, 11);
   PictureCanvas handle(64, 64);
   handle.disc(32, 34, 28, withAlpha(kNavyDeep, 0.5f));
   handle.disc(32, 32, 28, kWhite, rgb(210, 220, 232));
