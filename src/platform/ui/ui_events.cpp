@@ -190,6 +190,9 @@ void UiEvents::dropFocus(bool endEdit) {
 }
 
 void UiEvents::press(Engine& engine, int id, Vec3 at) {
+  // Fingers get new ids for every touch: forget the lifted ones so the map stays small.
+  for (auto it = pointers_.begin(); it != pointers_.end();)
+    it = it->first != 0 && it->first != id && !it->second.down ? pointers_.erase(it) : ++it;
   Pointer& p = pointers_[id];
   p.at = at;
   p.down = true;
@@ -228,7 +231,6 @@ void UiEvents::release(Engine& engine, int id, Vec3 at) {
   p.down = false;
   GameObject* target = p.target.get();
   p.target = nullptr;
-  if (id != 0) pointers_.erase(id);
   if (!target) return;
   const bool over = controlAt(engine, at) == target;
   if (auto* b = target->getComponent<Button>()) {
