@@ -7,10 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "bike/BikeControl.h"
 #include "platform/render/screen.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_events.h"
 #include "platform/ui/ui_font_atlas.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_text_layout.h"
@@ -104,6 +106,35 @@ TEST_F(HudLayout, PanelButtonsSitInsideTheirCardsAndLabelsFit) {
       expectLabelsFit(card, screen);
     }
   }
+}
+
+// The on-screen throttle answers a finger where it is drawn, on the smaller screen too, and lets
+// go when the finger slides off it.
+TEST_F(HudLayout, AFingerOnTheThrottleHoldsItUntilItSlidesOff) {
+  load(1);
+  engine.frame();
+  platform::Screen::of(engine).setSize(800, 600);
+  BikeControl* bike = gm->PlayerBike->getComponent<BikeControl>();
+  ASSERT_NE(bike, nullptr);
+  const Rect go = rectOf(*engine.world().findPath("/Canvas/gameplay/Accelerate"), {800, 600, 0});
+  auto& events = platform::UiEvents::of(engine);
+  events.pointerDown(3, go.center());
+  engine.frame();
+  EXPECT_FLOAT_EQ(bike->accelFwd, 1);
+  EXPECT_TRUE(events.pointerOverControl(3));
+  events.pointerMoved(3, go.center() + Vec3{go.width * 0.4f, 0, 0});  // still on it
+  engine.frame();
+  EXPECT_FLOAT_EQ(bike->accelFwd, 1);
+  events.pointerMoved(3, {400, 300, 0});
+  engine.frame();
+  EXPECT_FLOAT_EQ(bike->accelFwd, 0);
+  // A press beside the HUD's controls is the world's; one on the instruction card, still up, is
+  // not.
+  events.pointerDown(4, {60, 300, 0});
+  events.pointerDown(5, {400, 300, 0});
+  engine.frame();
+  EXPECT_FALSE(events.pointerOverControl(4));
+  EXPECT_TRUE(events.pointerOverControl(5));
 }
 
 }  // namespace
