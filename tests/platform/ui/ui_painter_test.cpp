@@ -279,4 +279,39 @@ TEST_F(Painter, ButtonsTintTheirImageByState) {
   }
 }
 
+TEST_F(Painter, ASliderWithoutItsOwnPartsDrawsTrackFillAndHandle) {
+  SharedPicture track = addPicture("slider-track", 8, 8), fill = addPicture("slider-fill", 8, 8),
+                handle = addPicture("slider-handle", 8, 8);
+  auto& o = element("nitro", {0, 0, 0}, {100, 100, 0}, {200, 20, 0});
+  auto& slider = o.addComponent<Slider>();
+  engine.frame();
+  slider.setMaxValue(4);
+  slider.setValue(1);
+  using D = Slider::Direction;
+  struct Case {
+    D direction;
+    float x0, y0, x1, y1;  // the fill
+  };
+  const Case cases[] = {{D::LeftToRight, 100, 100, 150, 120},
+                        {D::RightToLeft, 250, 100, 300, 120},
+                        {D::BottomToTop, 100, 100, 300, 105},
+                        {D::TopToBottom, 100, 115, 300, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.direction));
+    slider.direction = c.direction;
+    draw();
+    EXPECT_NEAR(areaOf(track), 200 * 20, 1);
+    const Box b = boxOf(fill);
+    EXPECT_NEAR(b.x0, c.x0, 0.01f);
+    EXPECT_NEAR(b.y0, c.y0, 0.01f);
+    EXPECT_NEAR(b.x1, c.x1, 0.01f);
+    EXPECT_NEAR(b.y1, c.y1, 0.01f);
+    EXPECT_FALSE(boxOf(handle).empty());
+  }
+  // A gauge the player cannot drag shows no handle.
+  slider.interactable = false;
+  draw();
+  EXPECT_TRUE(boxOf(handle).empty());
+}
+
 }  // namespace
