@@ -4,6 +4,7 @@
 
 #include "content/content_error.h"
 #include "content/generator.h"
+#include "content/ui_pictures.h"
 #include "content/value_json.h"
 #include "platform/core/control_binding.h"
 #include "platform/core/engine.h"
@@ -455,6 +456,9 @@ const JsonDocument& SceneLoader::document(const std::string& file) {
 std::vector<GameObject*> SceneLoader::load(platform::World& world, const std::string& file) {
   platform::LoadProgress::report(0.02f, "Loading");
   const JsonDocument& doc = document(file);
+  // The UI's pictures are the content's too: every run that loads a scene has them.
+  if (platform::Engine* engine = platform::Engine::currentOrNull())
+    ensureUiPictures(*engine, root_);
   world.beginBatch();
   struct Close {
     platform::World& w;

@@ -7,6 +7,10 @@ void Button::reflect(TypeBuilder<Button>& t) {
       .field("onClick", &Button::onClick)
       .field("onPointerDown", &Button::onPointerDown)
       .field("onPointerUp", &Button::onPointerUp)
+      .field("normalColor", &Button::normalColor)
+      .field("highlightedColor", &Button::highlightedColor)
+      .field("pressedColor", &Button::pressedColor)
+      .field("disabledColor", &Button::disabledColor)
       .op("click", &Button::click)
       .op("pointerDown", &Button::pointerDown)
       .op("pointerUp", &Button::pointerUp)
@@ -27,6 +31,12 @@ void Button::pointerUp() {
   if (!pressed_) return;
   pressed_ = false;
   fireAll(onPointerUp);
+}
+
+Color Button::stateColor(bool hovered) const {
+  if (!interactable) return disabledColor;
+  if (pressed_) return pressedColor;
+  return hovered ? highlightedColor : normalColor;
 }
 
 void Button::tap() {

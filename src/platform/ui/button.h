@@ -1,6 +1,7 @@
 #pragma once
 // A pressable control. A click fires onClick; holding controls (accelerate, brake) bind
 // onPointerDown and onPointerUp instead. Nothing fires while it is not interactable or hidden.
+// The state colours tint the button's own Image (multiplied with its colour) as it is drawn.
 
 #include <vector>
 
@@ -16,6 +17,10 @@ class Button : public Component {
   std::vector<ControlBinding> onClick;
   std::vector<ControlBinding> onPointerDown;
   std::vector<ControlBinding> onPointerUp;
+  Color normalColor = Color::white();
+  Color highlightedColor{0.9f, 0.95f, 1.0f, 1.0f};
+  Color pressedColor{0.7f, 0.74f, 0.8f, 1.0f};
+  Color disabledColor{0.62f, 0.62f, 0.62f, 0.5f};
 
   static void reflect(TypeBuilder<Button>& t);
 
@@ -23,13 +28,16 @@ class Button : public Component {
   void pointerDown();
   void pointerUp();
   bool pressed() const { return pressed_; }
+  // Whether pointers and taps reach it now.
+  bool live() const { return interactable && isActiveAndEnabled(); }
+  // The tint it is drawn with in its current state.
+  Color stateColor(bool hovered) const;
   // Down, up, click: what a tap does.
   void tap();
 
   void onHidden() override;
 
  private:
-  bool live() const { return interactable && isActiveAndEnabled(); }
   bool pressed_ = false;
 };
 

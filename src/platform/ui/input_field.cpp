@@ -33,6 +33,7 @@ void InputField::reflect(TypeBuilder<InputField>& t) {
       .field("contentType", &InputField::contentType)
       .field("interactable", &InputField::interactable)
       .field("onEndEdit", &InputField::onEndEdit)
+      .field("placeholder", &InputField::placeholder)
       .op("setText", &InputField::setText)
       .op("appendText", &InputField::appendText)
       .op("backspace", &InputField::backspace)

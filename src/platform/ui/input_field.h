@@ -2,7 +2,8 @@
 // A one-line text entry. characterLimit counts characters as UTF-8 code points (0 = no limit);
 // whatever goes past it is cut, never in the middle of a character. Code may always set the
 // text; typing (appendText, backspace) needs the field interactable and shown. endEdit fires
-// onEndEdit; a binding there with no argument of its own is given the text.
+// onEndEdit; a binding there with no argument of its own is given the text. Drawn with the
+// style of a Text on the same object; the placeholder shows, dimmed, while the text is empty.
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class InputField : public Component {
   ContentType contentType = ContentType::Standard;
   bool interactable = true;
   std::vector<ControlBinding> onEndEdit;
+  std::string placeholder = "Enter text...";
 
   static void reflect(TypeBuilder<InputField>& t);
 
@@ -36,9 +38,10 @@ class InputField : public Component {
   // Removes the last character.
   void backspace();
   void endEdit();
+  // Whether typing reaches it now.
+  bool live() const { return interactable && isActiveAndEnabled(); }
 
  private:
-  bool live() const { return interactable && isActiveAndEnabled(); }
   std::string text_;
   int limit_ = 0;
 };

@@ -2,7 +2,8 @@
 
 #include "platform/core/game_object.h"
 #include "platform/render/screen.h"
-#include "platform/ui/canvas.h"
+#include "platform/render/texture_library.h"
+#include "platform/ui/ui_layout.h"
 
 namespace platform {
 
@@ -18,34 +19,12 @@ Rect RectTransform::screenRect() const {
   return screenRect(Screen::currentSize());
 }
 
+// The same layout the painter and the pointer events use, so code that reads a rect (a badge
+// following a bike) agrees with what is drawn.
 Rect RectTransform::screenRect(Vec3 screenSize) const {
-  Rect screen{0, 0, screenSize.x, screenSize.y};
-  // The canvas itself always covers the screen; its own anchors mean nothing.
-  if (gameObject().getComponent<Canvas>()) return screen;
-
-  Rect parent = screen;
-  for (Transform* t = transform().parent(); t; t = t->parent())
-    if (auto* rt = t->gameObject().getComponent<RectTransform>()) {
-      parent = rt->screenRect(screenSize);
-      break;
-    }
-  const Canvas* canvas = gameObject().getComponentInParent<Canvas>();
-  float s = canvas ? canvas->scaleFactor(screenSize) : 1.0f;
-
-  auto axis = [&](float origin, float extent, float aMin, float aMax, float piv, float pos,
-                  float delta, float& outMin, float& outSize) {
-    float lo = origin + aMin * extent;
-    float hi = origin + aMax * extent;
-    outSize = hi - lo + delta * s;
-    float pivotAt = lo + (hi - lo) * piv + pos * s;
-    outMin = pivotAt - piv * outSize;
-  };
-  Rect r;
-  axis(parent.x, parent.width, anchorMin.x, anchorMax.x, pivot.x, anchoredPosition.x, sizeDelta.x,
-       r.x, r.width);
-  axis(parent.y, parent.height, anchorMin.y, anchorMax.y, pivot.y, anchoredPosition.y, sizeDelta.y,
-       r.y, r.height);
-  return r;
+  Engine* engine = Engine::currentOrNull();
+  return elementScreenRect(gameObject(), screenSize,
+                           engine ? engine->module<TextureLibrary>() : nullptr);
 }
 
 }  // namespace platform

@@ -31,7 +31,8 @@ class RectTransform : public Component {
 
   static void reflect(TypeBuilder<RectTransform>& t);
 
-  // Laid out through the parent elements up to the canvas, on the running engine's screen.
+  // Laid out through the parent elements up to the canvas, on the running engine's screen
+  // (the rules are in ui_layout.h).
   Rect screenRect() const;
   Rect screenRect(Vec3 screenSize) const;
 };

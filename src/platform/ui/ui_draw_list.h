@@ -42,6 +42,11 @@ struct UiDrawList {
     commands.clear();
   }
   bool empty() const { return commands.empty(); }
+
+  // A convex polygon as a fan from its first vertex (a quad: bottom-left, bottom-right,
+  // top-right, top-left). Joins the last command when it draws the same way.
+  void addPolygon(const UiVertex* polygon, size_t count, const SharedPicture& picture,
+                  bool alphaOnly = false, Rect clip = {});
 };
 
 }  // namespace platform

@@ -4,23 +4,12 @@
 
 #include <string_view>
 
+#include "platform/ui/text_anchor.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace platform {
 
 class Engine;
-
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
 
 // Every shown Canvas of the engine's world, lowest sortingOrder first, laid out on its Screen.
 void buildUiDrawList(Engine& engine, UiDrawList& out);
