@@ -92,8 +92,8 @@ class Reader {
     ControlAction a;
     a.name = v["name"].get<std::string>();
     const std::string what = "action \"" + a.name + "\": ";
-    static const std::set<std::string> kKeys = {"name", "button", "buttons", "key", "tap",
-                                                "keys", "pad",  "threshold", "tilt"};
+    static const std::set<std::string> kKeys = {"name", "button", "buttons",   "key", "tap",
+                                                "keys", "pad",    "threshold", "tilt"};
     for (const auto& [k, x] : v.items())
       if (!kKeys.count(k)) fail(at / k, what + "unknown key \"" + k + "\"");
     const int targets = static_cast<int>(v.contains("button")) +
@@ -116,7 +116,8 @@ class Reader {
     if (v.contains("tap")) {
       if (!v["tap"].is_boolean()) fail(at / "tap", what + "\"tap\" is true or false");
       if (v["tap"].get<bool>()) {
-        if (a.kind == ControlAction::Kind::Key) fail(at / "tap", what + "a key is held, not tapped");
+        if (a.kind == ControlAction::Kind::Key)
+          fail(at / "tap", what + "a key is held, not tapped");
         a.kind = ControlAction::Kind::Tap;
       }
     }

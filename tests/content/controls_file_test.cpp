@@ -112,7 +112,8 @@ TEST_P(BadControls, NameTheFileTheLineAndTheAction) {
   }
 }
 
-#define ACTION(x) "{\"actions\": [\n {\"name\": \"go\", \"button\": \"/C/Go\", \"keys\": [\"up\"],\n" x "}]}"
+#define ACTION(x) \
+  "{\"actions\": [\n {\"name\": \"go\", \"button\": \"/C/Go\", \"keys\": [\"up\"],\n" x "}]}"
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadControls,

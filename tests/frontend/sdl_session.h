@@ -66,7 +66,8 @@ class VirtualPad {
 
   // Sticks -1..1 as SDL reads them (y down); triggers 0..1.
   void axis(SDL_GameControllerAxis a, float v) {
-    const bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const bool trigger =
+        a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     // A game controller reads a trigger's joystick axis from -32768 (rest) to 32767 (full).
     float raw = trigger ? v * 65535.0f - 32768.0f : v * 32767.0f;
     SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(raw));

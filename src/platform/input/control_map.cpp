@@ -12,14 +12,25 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kPadButtons[] = {
-    "a",     "b",          "x",           "y",             "back",           "guide",
-    "start", "left stick", "right stick", "left shoulder", "right shoulder", "dpad up",
-    "dpad down", "dpad left", "dpad right"};
+constexpr const char* kPadButtons[] = {"a",
+                                       "b",
+                                       "x",
+                                       "y",
+                                       "back",
+                                       "guide",
+                                       "start",
+                                       "left stick",
+                                       "right stick",
+                                       "left shoulder",
+                                       "right shoulder",
+                                       "dpad up",
+                                       "dpad down",
+                                       "dpad left",
+                                       "dpad right"};
 static_assert(std::size(kPadButtons) == static_cast<size_t>(PadButton::Count));
 
-constexpr const char* kPadAxes[] = {"left x",       "left y",       "right x",
-                                    "right y",      "left trigger", "right trigger"};
+constexpr const char* kPadAxes[] = {"left x",  "left y",       "right x",
+                                    "right y", "left trigger", "right trigger"};
 static_assert(std::size(kPadAxes) == static_cast<size_t>(PadAxis::Count));
 
 template <class E, size_t N>

@@ -51,8 +51,7 @@ class SdlUi : public ::testing::Test {
     sdl_test::stop();
   }
   void send(const SDL_Event& e) { input->handle(engine, e); }
-  void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT,
-             Uint32 which = 0) {
+  void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event e{};
     e.type = type;
     if (type == SDL_MOUSEMOTION) {
@@ -93,8 +92,8 @@ TEST_F(SdlUi, TheMouseReachesTheUiInScreenPixelsWithYUp) {
     const char* what;
     Vec3 at;  // pixel centres, counted from the bottom
   };
-  const Want want[] = {{"down", {10.5f, 579.5f, 0}}, {"move", {799.5f, 599.5f, 0}},
-                       {"up", {0.5f, 0.5f, 0}}};
+  const Want want[] = {
+      {"down", {10.5f, 579.5f, 0}}, {"move", {799.5f, 599.5f, 0}}, {"up", {0.5f, 0.5f, 0}}};
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(got[i].what, want[i].what);
@@ -116,7 +115,7 @@ TEST_F(SdlUi, FingersGetTheSmallestFreeIdAndTheirPlaceOnTheScreen) {
   finger(SDL_FINGERMOTION, 900, 0.5f, 0.5f);
   finger(SDL_FINGERUP, 900, 0.5f, 0.5f);
   finger(SDL_FINGERDOWN, 902, 0, 1);
-  finger(SDL_FINGERMOTION, 777, 0, 1);  // went down before we looked: ignored
+  finger(SDL_FINGERMOTION, 777, 0, 1);                 // went down before we looked: ignored
   finger(SDL_FINGERDOWN, 5, 0, 1, SDL_MOUSE_TOUCHID);  // the mouse's copy as a finger
   auto got = ui.take();
   struct Want {
@@ -124,8 +123,10 @@ TEST_F(SdlUi, FingersGetTheSmallestFreeIdAndTheirPlaceOnTheScreen) {
     int id;
     Vec3 at;
   };
-  const std::vector<Want> want = {{"down", 1, {200, 150, 0}}, {"down", 2, {800, 600, 0}},
-                                  {"move", 1, {400, 300, 0}}, {"up", 1, {400, 300, 0}},
+  const std::vector<Want> want = {{"down", 1, {200, 150, 0}},
+                                  {"down", 2, {800, 600, 0}},
+                                  {"move", 1, {400, 300, 0}},
+                                  {"up", 1, {400, 300, 0}},
                                   {"down", 1, {0, 0, 0}}};
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
@@ -192,15 +193,12 @@ TEST_F(SdlUi, KeysNoControlTakesReachTheInput) {
     SDL_Scancode code;
     platform::Key key;
   };
-  const Case cases[] = {{SDL_SCANCODE_F11, platform::Key::F11},
-                        {SDL_SCANCODE_F12, platform::Key::F12},
-                        {SDL_SCANCODE_TAB, platform::Key::Tab},
-                        {SDL_SCANCODE_P, platform::Key::P},
-                        {SDL_SCANCODE_0, platform::Key::Digit0},
-                        {SDL_SCANCODE_1, platform::Key::Digit1},
-                        {SDL_SCANCODE_Z, platform::Key::Z},
-                        {SDL_SCANCODE_KP_ENTER, platform::Key::Return},
-                        {SDL_SCANCODE_ESCAPE, platform::Key::Escape}};
+  const Case cases[] = {
+      {SDL_SCANCODE_F11, platform::Key::F11},      {SDL_SCANCODE_F12, platform::Key::F12},
+      {SDL_SCANCODE_TAB, platform::Key::Tab},      {SDL_SCANCODE_P, platform::Key::P},
+      {SDL_SCANCODE_0, platform::Key::Digit0},     {SDL_SCANCODE_1, platform::Key::Digit1},
+      {SDL_SCANCODE_Z, platform::Key::Z},          {SDL_SCANCODE_KP_ENTER, platform::Key::Return},
+      {SDL_SCANCODE_ESCAPE, platform::Key::Escape}};
   platform::Input& in = platform::Input::of(engine);
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::keyName(c.key));

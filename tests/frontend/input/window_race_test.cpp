@@ -97,10 +97,10 @@ TEST_F(WindowRace, HeldKeysRideTheBikeThroughTheHudAndNotThroughTheInputAxes) {
     const char* control;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_UP, "accelerate"}, {SDL_SCANCODE_W, "accelerate"},
-      {SDL_SCANCODE_DOWN, "brake"},    {SDL_SCANCODE_S, "brake"},
-      {SDL_SCANCODE_LEFT, "left"},     {SDL_SCANCODE_A, "left"},
-      {SDL_SCANCODE_RIGHT, "right"},   {SDL_SCANCODE_D, "right"},
+      {SDL_SCANCODE_UP, "accelerate"},   {SDL_SCANCODE_W, "accelerate"},
+      {SDL_SCANCODE_DOWN, "brake"},      {SDL_SCANCODE_S, "brake"},
+      {SDL_SCANCODE_LEFT, "left"},       {SDL_SCANCODE_A, "left"},
+      {SDL_SCANCODE_RIGHT, "right"},     {SDL_SCANCODE_D, "right"},
       {SDL_SCANCODE_SPACE, "handbrake"}, {SDL_SCANCODE_LSHIFT, "boost"},
   };
   Input& in = Input::of(engine);
@@ -193,7 +193,8 @@ TEST_F(WindowRace, AGamepadPresentAtStartRidesTheBike) {
   };
   const Case cases[] = {
       {"right trigger",
-       [&](bool on) { pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 0.8f : 0.2f); }, "accelerate"},
+       [&](bool on) { pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 0.8f : 0.2f); },
+       "accelerate"},
       {"left trigger", [&](bool on) { pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, on ? 1.0f : 0); },
        "brake"},
       {"left stick left", [&](bool on) { pad.axis(SDL_CONTROLLER_AXIS_LEFTX, on ? -0.9f : -0.3f); },

@@ -72,8 +72,8 @@ class ControlMapTest : public ::testing::Test {
     c.actions.push_back(action("pause", K::Tap, {"/Canvas/Pause", "/Canvas/Resume"},
                                {keySource(Key::P), buttonSource(PadButton::Start)}));
     c.actions.push_back(action("gone", K::Hold, {"/Canvas/Missing"}, {keySource(Key::G)}));
-    ControlAction back = action("back", K::Key, {}, {keySource(Key::Escape),
-                                                     buttonSource(PadButton::B)});
+    ControlAction back =
+        action("back", K::Key, {}, {keySource(Key::Escape), buttonSource(PadButton::B)});
     back.key = Key::Escape;
     c.actions.push_back(back);
     c.tilt = TiltMode{"control", 1, 1.0f, 0.1f};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -38,10 +39,10 @@ void toUi(UiSink* sink, Engine& engine, F&& f) {
 }
 
 std::optional<Key> keyFor(SDL_Scancode s) {
-  static constexpr Key kLetters[] = {
-      Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G, Key::H, Key::I,
-      Key::J, Key::K, Key::L, Key::M, Key::N, Key::O, Key::P, Key::Q, Key::R,
-      Key::S, Key::T, Key::U, Key::V, Key::W, Key::X, Key::Y, Key::Z};
+  static constexpr Key kLetters[] = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G,
+                                     Key::H, Key::I, Key::J, Key::K, Key::L, Key::M, Key::N,
+                                     Key::O, Key::P, Key::Q, Key::R, Key::S, Key::T, Key::U,
+                                     Key::V, Key::W, Key::X, Key::Y, Key::Z};
   // SDL numbers the top row 1..9 then 0.
   static constexpr Key kDigits[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4,
                                     Key::Digit5, Key::Digit6, Key::Digit7, Key::Digit8,
@@ -51,40 +52,34 @@ std::optional<Key> keyFor(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return kLetters[s - SDL_SCANCODE_A];
   if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return kDigits[s - SDL_SCANCODE_1];
   if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return kFunction[s - SDL_SCANCODE_F1];
-  switch (s) {
-    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-    case SDL_SCANCODE_UP: return Key::UpArrow;
-    case SDL_SCANCODE_DOWN: return Key::DownArrow;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_AC_BACK: return Key::Escape;  // Android's back key
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    default: return std::nullopt;
-  }
+  // AC_BACK is Android's back key.
+  static constexpr std::pair<SDL_Scancode, Key> kOthers[] = {
+      {SDL_SCANCODE_LEFT, Key::LeftArrow},      {SDL_SCANCODE_RIGHT, Key::RightArrow},
+      {SDL_SCANCODE_UP, Key::UpArrow},          {SDL_SCANCODE_DOWN, Key::DownArrow},
+      {SDL_SCANCODE_SPACE, Key::Space},         {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+      {SDL_SCANCODE_RSHIFT, Key::RightShift},   {SDL_SCANCODE_PAGEUP, Key::PageUp},
+      {SDL_SCANCODE_PAGEDOWN, Key::PageDown},   {SDL_SCANCODE_ESCAPE, Key::Escape},
+      {SDL_SCANCODE_AC_BACK, Key::Escape},      {SDL_SCANCODE_RETURN, Key::Return},
+      {SDL_SCANCODE_KP_ENTER, Key::Return},     {SDL_SCANCODE_TAB, Key::Tab},
+      {SDL_SCANCODE_BACKSPACE, Key::Backspace}, {SDL_SCANCODE_LCTRL, Key::LeftControl},
+      {SDL_SCANCODE_RCTRL, Key::RightControl},  {SDL_SCANCODE_LALT, Key::LeftAlt},
+      {SDL_SCANCODE_RALT, Key::RightAlt}};
+  for (const auto& [code, key] : kOthers)
+    if (code == s) return key;
+  return std::nullopt;
 }
 
 std::optional<PadAxis> axisFor(Uint8 a) {
-  switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LeftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
-    default: return std::nullopt;
-  }
+  static constexpr std::pair<int, PadAxis> kAxes[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, PadAxis::LeftX},
+      {SDL_CONTROLLER_AXIS_LEFTY, PadAxis::LeftY},
+      {SDL_CONTROLLER_AXIS_RIGHTX, PadAxis::RightX},
+      {SDL_CONTROLLER_AXIS_RIGHTY, PadAxis::RightY},
+      {SDL_CONTROLLER_AXIS_TRIGGERLEFT, PadAxis::LeftTrigger},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, PadAxis::RightTrigger}};
+  for (const auto& [code, axis] : kAxes)
+    if (code == a) return axis;
+  return std::nullopt;
 }
 
 // SDL's first fifteen controller buttons are ours, in the same order.
