@@ -4,7 +4,9 @@
 // cannot start is skipped with SDL's reason.
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +30,18 @@ inline std::string start() {
 
 inline void stop() {
   SDL_Quit();
+}
+
+// Keeps every library loaded so far in memory for good. SDL unloads the GL drivers it loaded when
+// it quits, and what Mesa still holds then would read as leaks; call it once a window is open.
+inline void keepLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
 }
 
 inline SDL_Event keyEvent(SDL_Scancode code, bool down, bool repeat = false) {

@@ -28,7 +28,12 @@ class SdlWindowTest : public ::testing::Test {
     WindowOptions o;
     o.width = w;
     o.height = h;
-    return SdlWindow::open(o);
+    return open(o);
+  }
+  std::unique_ptr<SdlWindow> open(const WindowOptions& o) {
+    auto window = SdlWindow::open(o);
+    sdl_test::keepLoadedLibraries();
+    return window;
   }
   void push(Uint8 windowEvent, const SdlWindow& window) {
     SDL_Event e{};
@@ -118,7 +123,7 @@ TEST_F(SdlWindowTest, AResizeReachesTheScreenAndFullscreenToggles) {
 TEST_F(SdlWindowTest, FullscreenFromTheStart) {
   WindowOptions o;
   o.fullscreen = true;
-  auto window = SdlWindow::open(o);
+  auto window = open(o);
   EXPECT_TRUE(window->fullscreen());
 }
 
