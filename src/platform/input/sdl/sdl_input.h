@@ -4,8 +4,9 @@
 // the back key. Mouse and fingers go to the UI's pointers in screen pixels with y up (mouse id 0,
 // fingers from 1); typed text, Backspace and Return go to the UI while it wants text, and SDL's
 // text input runs only then. Game controllers (SDL's GameController API) are opened when present
-// at start and when plugged in later; their buttons and axes go to the ControlMap. The headless
-// twin is the scenario runner, which writes Input and presses controls itself.
+// at start and when plugged in later; their buttons and axes go to the ControlMap. Headless runs
+// have no events to read: their window is NullWindow, and scenarios write Input and press the
+// controls themselves.
 
 #include <SDL.h>
 
