@@ -26,18 +26,27 @@ const char* setVsync(bool on) {
   return "off";
 }
 
+// Video that displayAvailable() started and left running for the next open(): an X server may
+// reset when its last client leaves (Xvfb does) and refuse the open that follows for a moment.
+bool heldVideo = false;
+
 }  // namespace
 
 bool SdlWindow::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  quitVideo();
+  heldVideo = true;
   return true;
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) heldVideo = false;  // SDL_Quit ended it meanwhile
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+  if (heldVideo) {
+    heldVideo = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window's own start keeps it running
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -24,7 +24,8 @@ class SdlWindow : public Window {
   // Throws std::runtime_error with one line: "no display: ..." when SDL's video does not start
   // or no window opens, "no OpenGL 3.3 core context: ..." when the driver has none.
   static std::unique_ptr<SdlWindow> open(const WindowOptions& options);
-  // Whether SDL's video starts with the current driver (SDL_VIDEODRIVER or SDL's choice).
+  // Whether SDL's video starts with the current driver (SDL_VIDEODRIVER or SDL's choice). A
+  // started video is kept running for the open() that follows.
   static bool displayAvailable();
 
   ~SdlWindow() override;

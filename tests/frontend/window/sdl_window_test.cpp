@@ -171,7 +171,23 @@ TEST_F(SdlWindowTest, ClipboardTextGoesToSdlsClipboard) {
   SDL_free(text);
 }
 
+// The check's video stays up for the window (an X server may reset between them), and goes with it.
+TEST_F(SdlWindowTest, TheDisplayCheckHandsItsVideoToTheWindow) {
+  ASSERT_TRUE(SdlWindow::displayAvailable());
+  EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO));
+  open().reset();
+  EXPECT_EQ(SDL_WasInit(0), 0u) << "nothing of SDL left running";
+
+  ASSERT_TRUE(SdlWindow::displayAvailable());
+  SDL_Quit();  // someone else ends SDL in between
+  auto window = open();
+  EXPECT_TRUE(window->pumpEvents(engine));
+  window.reset();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
 TEST(SdlWindowNoDisplay, SaysSoInOneLine) {
+  SDL_Quit();  // nothing of SDL still running from the tests before
   const char* before = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = before ? before : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
