@@ -116,6 +116,7 @@ class ControlMap : public EngineModule {
 
   // Whether the action is held by any source now.
   bool held(std::string_view action) const;
+  // Whether the stored setting chooses tilt steering.
   bool tiltMode(Engine& engine) const;
 
   void beforeFrame(Engine& engine) override;
@@ -131,7 +132,6 @@ class ControlMap : public EngineModule {
     int taps = 0;
     std::vector<Handle<GameObject>> found;  // per button path, re-found once gone
     Handle<Button> pressing;                // the button this action holds down
-    bool tilting = false;
   };
 
   // Recomputes every action's held state after a source changed.
