@@ -7,8 +7,15 @@ namespace platform {
 
 namespace {
 constexpr const char* kNames[] = {
-    "left",        "right",   "up",        "down",   "a",      "d", "w", "s", "space", "left shift",
-    "right shift", "page up", "page down", "escape", "return", "g", "r", "e", "c"};
+    "left",      "right",      "up",          "down",     "a",         "d",      "w",      "s",
+    "space",     "left shift", "right shift", "page up",  "page down", "escape", "return", "g",
+    "r",         "e",          "c",           "b",        "f",         "h",      "i",      "j",
+    "k",         "l",          "m",           "n",        "o",         "p",      "q",      "t",
+    "u",         "v",          "x",           "y",        "z",         "0",      "1",      "2",
+    "3",         "4",          "5",           "6",        "7",         "8",      "9",      "tab",
+    "backspace", "left ctrl",  "right ctrl",  "left alt", "right alt", "f1",     "f2",     "f3",
+    "f4",        "f5",         "f6",          "f7",       "f8",        "f9",     "f10",    "f11",
+    "f12"};
 static_assert(std::size(kNames) == static_cast<size_t>(Key::Count));
 constexpr float kSensitivity = 3.0f;  // axis units per second towards the keys
 constexpr float kGravity = 3.0f;      // back to rest when released

@@ -59,3 +59,18 @@ TEST(Input, JumpIsTheSpaceBarAndKeysHaveNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Input, EveryKeyHasOneNameThatFindsItAgain) {
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+    EXPECT_EQ(keyNamed(keyName(static_cast<Key>(k))), static_cast<Key>(k)) << keyName(Key(k));
+  EXPECT_EQ(keyNamed("f11"), Key::F11);
+  EXPECT_EQ(keyNamed("f12"), Key::F12);
+  EXPECT_EQ(keyNamed("p"), Key::P);
+  EXPECT_EQ(keyNamed("tab"), Key::Tab);
+  EXPECT_EQ(keyNamed("0"), Key::Digit0);
+  EXPECT_EQ(keyNamed("F11"), std::nullopt) << "names are lower case";
+}
+
+}  // namespace
