@@ -10,8 +10,11 @@
 #include "bike/IKController.h"
 #include "bike/Inputs.h"
 #include "bike/PlayerController.h"
+#include "bike/PoliceLights.h"
 #include "bike/RearLookAt.h"
+#include "bike/Skidmarks.h"
 #include "bike/SmoothFollow.h"
+#include "bike/WheelSkidmarks.h"
 #include "menu/PreferanceManager.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/register_types.h"
@@ -54,6 +57,9 @@ void registerAllTypes() {
   r.add<PreferanceManager>();
   r.add<AdsManagerNew>();
   r.add<BikeControl>();
+  r.add<WheelSkidmarks>();
+  r.add<Skidmarks>();
+  r.add<PoliceLights>();
   r.add<BikeCamera>();
   r.add<SmoothFollow>();
   r.add<CameraAnimator>();

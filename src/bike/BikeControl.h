@@ -82,6 +82,9 @@ class BikeControl : public platform::Component {
   void ShiftDown();
   void ControlOnTurn();
 
+  // Flashes the first spark of the pool that is not playing at a point; none free, nothing.
+  void CollisionParticles(platform::Vec3 contactPoint);
+
   void onCreated() override;
   void onPhysicsStep() override;
   void onFrame() override;
@@ -101,13 +104,12 @@ class BikeControl : public platform::Component {
   bool hasAIController() const;
   void playSound(const platform::Handle<platform::AudioSource>& source);
 
-  // Hooks for the bike's effects (engine and boost sound, lights, particles, sparks, skids).
-  void brakeLightsStep() {}
-  void boostEffects(bool) {}
-  void surfaceEffects(size_t, const platform::WheelHit&) {}
-  void surfaceEffectsOff(size_t) {}
-  void engineSound() {}
-  void CollisionParticles(platform::Vec3) {}
+  // The bike's effects (engine and boost sound, lights, particles, skids), in BikeEffects.cpp.
+  void brakeLightsStep();
+  void boostEffects(bool boosting);
+  void surfaceEffects(size_t i, const platform::WheelHit& hit);
+  void surfaceEffectsOff(size_t i);
+  void engineSound();
 
   std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
 };
