@@ -108,6 +108,8 @@ void BikeControl::surfaceEffects(size_t i, const platform::WheelHit& hit) {
     copy.setActive(true);
     auto* own = copy.getComponent<platform::AudioSource>();
     auto& a = own ? *own : copy.addComponent<platform::AudioSource>();
+    // Added to a shown object it started at once; it plays only when the surface calls for it.
+    a.stop();
     a.playOnAwake = false;
     a.loop = true;
     a.volume = 0;

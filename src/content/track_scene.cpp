@@ -81,7 +81,9 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
         meshObject(world, root, name, *mesh, materialFor("barrier", style), nullptr, true);
     barrier.getComponent<platform::MeshCollider>()->setFriction(0);
   }
-  meshObject(world, root, "Ground", track.ground, materialFor("ground", style), "ground", true);
+  // The ground's tag names its surface, for the wheels' dust and tyre sounds.
+  meshObject(world, root, "Ground", track.ground, materialFor("ground", style),
+             style == TrackStyle::coast ? "sand" : "dirt", true);
   for (size_t i = 0; i < track.ramps.size(); ++i)
     meshObject(world, root, "Ramp" + std::to_string(i), track.ramps[i], materialFor("ramp", style),
                tags::street, true);
