@@ -3,7 +3,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/core/game_object.h"
 #include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 
 void PoliceLights::reflect(platform::TypeBuilder<PoliceLights>& t) {
   t.field("activeLight", &PoliceLights::activeLight)
@@ -34,8 +37,17 @@ void PoliceLights::onStarted() {
 void PoliceLights::onFrame() {
   platform::AudioSource* siren = policeAudioSource.get();
   auto setAll = [](std::vector<platform::Handle<platform::Light>>& lights, bool on) {
-    for (auto& h : lights)
-      if (platform::Light* l = h.get()) l->setOn(on);
+    for (auto& h : lights) {
+      platform::Light* l = h.get();
+      if (!l) continue;
+      l->setOn(on);
+      // The lamp's lens glows while its light is on.
+      if (auto* lens = l->gameObject().getComponent<platform::MeshRenderer>())
+        if (platform::SharedMaterial m = lens->material()) {
+          m->setColor("_EmissionColor", l->color);
+          m->setFloat("_EmissionIntensity", on ? 4.0f : 0.0f);
+        }
+    }
   };
   if (!activeLight) {
     if (siren && !siren->mute) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "content/generator.h"
+#include "content/police_bike.h"
 #include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
 #include "platform/core/control_binding.h"
@@ -40,7 +41,8 @@ enum class Kind {
   coin,
   cash,
   fuel,
-  bike
+  bike,
+  police
 };
 
 const std::map<std::string, Kind>& kinds() {
@@ -53,7 +55,8 @@ const std::map<std::string, Kind>& kinds() {
                                                 {"coin", Kind::coin},
                                                 {"cash", Kind::cash},
                                                 {"fuel", Kind::fuel},
-                                                {"bike", Kind::bike}};
+                                                {"bike", Kind::bike},
+                                                {"police", Kind::police}};
   return k;
 }
 
@@ -89,12 +92,14 @@ struct Builder {
   }
 
   // One prop at `pose`, named after its kind and number within its group.
-  GameObject& make(Kind kind, GameObject& parent, const Pose& pose, float length, size_t n) {
+  GameObject& make(Kind kind, GameObject& parent, const Pose& pose, float length, size_t n,
+                   float across) {
     platform::World& w = call.world;
     const TrackStyle style = track.plan.style;
     const float span = pose.width + 3;  // the road and its kerbs
     static const char* names[] = {"Checkpoint",  "SpeedGate", "Respawn", "ChanceMissed", "Boost",
-                                  "BoostCancel", "Coin",      "Cash",    "Fuel",         "Bike"};
+                                  "BoostCancel", "Coin",      "Cash",    "Fuel",         "Bike",
+                                  "Police"};
     GameObject& o = w.createObject(names[static_cast<int>(kind)] + std::to_string(n), &parent);
     place(o, pose.position, pose.rotation());
     switch (kind) {
@@ -170,6 +175,13 @@ struct Builder {
         trigger(o, {3, 3, 3}, {0, 1.5f, 0});
         o.addComponent<Bikespick>();
         break;
+      case Kind::police:
+        // Parked off the road on the side `across` points to (the right by default).
+        o.transform().setPosition(pose.position + pose.right * ((across < 0 ? -1.0f : 1.0f) *
+                                                                    (pose.width / 2 + 2.5f) -
+                                                                across));
+        buildPoliceBike(w, o);
+        break;
     }
     return o;
   }
@@ -226,7 +238,8 @@ struct Builder {
         call.fail(where, "a distance lies on the lap, 0 to " +
                              std::to_string(static_cast<int>(track.lapLength())) + " m");
       GameObject& o =
-          make(kind->second, parent, track.poseAt(distance).shifted(across), length, first + i);
+          make(kind->second, parent, track.poseAt(distance).shifted(across), length, first + i,
+               across);
       // A chain shows each pickup once the boost of the one before it has ended.
       if (chain && previous) {
         previous->getComponent<BoostPicker>()->nextBoost = o;
