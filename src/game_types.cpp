@@ -3,6 +3,14 @@
 #include "ads/AdsManagerNew.h"
 #include "bike/AnimatorHashes.h"
 #include "bike/BikeAnimation.h"
+#include "bike/Blimp.h"
+#include "bike/CutoffModifier.h"
+#include "bike/Dissolver.h"
+#include "bike/EdgePlaneControl.h"
+#include "bike/GatelingGun.h"
+#include "bike/LightDotMover.h"
+#include "bike/ProgressbarExample.h"
+#include "bike/Rotation.h"
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "bike/BikeSwitch.h"
@@ -60,6 +68,14 @@ void registerAllTypes() {
   r.add<WheelSkidmarks>();
   r.add<Skidmarks>();
   r.add<PoliceLights>();
+  r.add<Blimp>();
+  r.add<CutoffModifier>();
+  r.add<Dissolver>();
+  r.add<EdgePlaneControl>();
+  r.add<GatelingGun>();
+  r.add<LightDotMover>();
+  r.add<ProgressbarExample>();
+  r.add<Rotation>();
   r.add<BikeCamera>();
   r.add<SmoothFollow>();
   r.add<CameraAnimator>();
