@@ -85,6 +85,14 @@ class BikeControl : public platform::Component {
   // Flashes the first spark of the pool that is not playing at a point; none free, nothing.
   void CollisionParticles(platform::Vec3 contactPoint);
 
+  // The effects' parts of the physics step (BikeEffects.cpp): called only from it, at the places
+  // it names; they read the controller's state and write only sounds, lights and particles.
+  void brakeLightsStep();
+  void boostEffects(bool boosting);
+  void surfaceEffects(size_t i, const platform::WheelHit& hit);
+  void surfaceEffectsOff(size_t i);
+  void engineSound();
+
   void onCreated() override;
   void onPhysicsStep() override;
   void onFrame() override;
@@ -104,12 +112,6 @@ class BikeControl : public platform::Component {
   bool hasAIController() const;
   void playSound(const platform::Handle<platform::AudioSource>& source);
 
-  // The bike's effects (engine and boost sound, lights, particles, skids), in BikeEffects.cpp.
-  void brakeLightsStep();
-  void boostEffects(bool boosting);
-  void surfaceEffects(size_t i, const platform::WheelHit& hit);
-  void surfaceEffectsOff(size_t i);
-  void engineSound();
 
   std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
 };
