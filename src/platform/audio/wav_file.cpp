@@ -62,8 +62,10 @@ WavData readWav(const std::filesystem::path& file) {
     const size_t body = at + 8;
     if (body + size > b.size()) throw bad("a chunk runs past the end of the file");
     if (!std::memcmp(&b[at], "fmt ", 4)) {
-      if (size < 16 || get16(&b[body]) != 1 || get16(&b[body + 14]) != 16)
-        throw bad("not 16-bit PCM");
+      // Plain PCM, or the extensible form whose sub-format is PCM (what many writers use).
+      const uint16_t tag = size >= 16 ? get16(&b[body]) : 0;
+      const bool pcm = tag == 1 || (tag == 0xfffe && size >= 26 && get16(&b[body + 24]) == 1);
+      if (!pcm || get16(&b[body + 14]) != 16) throw bad("not 16-bit PCM");
       out.channels = get16(&b[body + 2]);
       out.sampleRate = static_cast<int>(get32(&b[body + 4]));
       haveFormat = out.channels > 0;
