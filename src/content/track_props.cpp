@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "content/decorations.h"
 #include "content/generator.h"
 #include "content/police_bike.h"
 #include "content/scene_parts.h"
@@ -42,7 +43,13 @@ enum class Kind {
   cash,
   fuel,
   bike,
-  police
+  police,
+  blimp,
+  plane,
+  spinner,
+  gate,
+  board,
+  gun
 };
 
 const std::map<std::string, Kind>& kinds() {
@@ -56,7 +63,13 @@ const std::map<std::string, Kind>& kinds() {
                                                 {"cash", Kind::cash},
                                                 {"fuel", Kind::fuel},
                                                 {"bike", Kind::bike},
-                                                {"police", Kind::police}};
+                                                {"police", Kind::police},
+                                                {"blimp", Kind::blimp},
+                                                {"plane", Kind::plane},
+                                                {"spinner", Kind::spinner},
+                                                {"gate", Kind::gate},
+                                                {"board", Kind::board},
+                                                {"gun", Kind::gun}};
   return k;
 }
 
@@ -99,7 +112,8 @@ struct Builder {
     const float span = pose.width + 3;  // the road and its kerbs
     static const char* names[] = {"Checkpoint",  "SpeedGate", "Respawn", "ChanceMissed", "Boost",
                                   "BoostCancel", "Coin",      "Cash",    "Fuel",         "Bike",
-                                  "Police"};
+                                  "Police",      "Blimp",     "Plane",   "Spinner",      "Gate",
+                                  "Board",       "Gun"};
     GameObject& o = w.createObject(names[static_cast<int>(kind)] + std::to_string(n), &parent);
     place(o, pose.position, pose.rotation());
     switch (kind) {
@@ -182,6 +196,19 @@ struct Builder {
                                                                 across));
         buildPoliceBike(w, o);
         break;
+      case Kind::blimp:
+      case Kind::plane:
+      case Kind::spinner:
+      case Kind::gate:
+      case Kind::board:
+      case Kind::gun: {
+        // On the centre line; `across` only picks the side.
+        o.transform().setPosition(pose.position - pose.right * across);
+        std::string name = names[static_cast<int>(kind)];
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        buildDecoration(w, o, name, across < 0 ? -1.0f : 1.0f, pose.width);
+        break;
+      }
     }
     return o;
   }
