@@ -112,6 +112,5 @@ class BikeControl : public platform::Component {
   bool hasAIController() const;
   void playSound(const platform::Handle<platform::AudioSource>& source);
 
-
   std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
 };

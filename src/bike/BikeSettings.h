@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "bike/HitGround.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
-#include "bike/HitGround.h"
 #include "platform/core/math.h"
 
 namespace platform {

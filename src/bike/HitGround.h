@@ -45,7 +45,10 @@ struct platform::FieldTraits<HitGround> {
     if ((dust != "dusty" && dust != "clean") || hex.size() != 7 ||
         std::sscanf(hex.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3)
       return want;
-    h = {l[0].as<std::string>(), dust == "dusty", l[2].as<std::string>(), l[3].as<std::string>(),
+    h = {l[0].as<std::string>(),
+         dust == "dusty",
+         l[2].as<std::string>(),
+         l[3].as<std::string>(),
          {r / 255.0f, g / 255.0f, b / 255.0f, 1}};
     return {};
   }

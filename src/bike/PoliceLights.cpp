@@ -2,8 +2,8 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
-#include "platform/core/math.h"
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"

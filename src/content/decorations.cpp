@@ -73,8 +73,8 @@ void blimp(platform::World& w, GameObject& o, float side) {
   auto& b = ship.addComponent<Blimp>();
   int n = 0;
   for (float x : {-4.2f, 4.2f}) {
-    GameObject& mount = box(w, ship, n ? "Engine2" : "Engine1", {0.8f, 0.8f, 1.6f}, {x, -2, -2},
-                            dark);
+    GameObject& mount =
+        box(w, ship, n ? "Engine2" : "Engine1", {0.8f, 0.8f, 1.6f}, {x, -2, -2}, dark);
     GameObject& still = box(w, mount, "Prop", {0.1f, 2.4f, 0.3f}, {0, 0, -1}, dark);
     GameObject& blurred = box(w, mount, "PropBlured", {0.05f, 2.4f, 2.4f}, {0, 0, -1}, blur);
     (n ? b.prop2 : b.prop1) = still;

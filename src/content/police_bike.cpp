@@ -24,8 +24,8 @@ std::string material(const char* name, platform::Color color, const char* shader
 
 platform::Light& lamp(platform::World& w, platform::GameObject& o, const char* name,
                       platform::Vec3 at, platform::Color color, const std::string& lens) {
-  platform::GameObject& l = meshObject(w, o, name, boxMesh({0.14f, 0.1f, 0.14f}), lens, nullptr,
-                                       false);
+  platform::GameObject& l =
+      meshObject(w, o, name, boxMesh({0.14f, 0.1f, 0.14f}), lens, nullptr, false);
   l.transform().setLocalPosition(at);
   auto& light = l.addComponent<platform::Light>();
   light.color = color;

@@ -32,16 +32,23 @@ platform::SoundRecipe recipe(const JsonDocument& doc, const nlohmann::json& j, c
   r.seed = seed;
   for (const auto& [key, v] : j.items()) {
     const Ptr p = at / key;
-    std::map<std::string, float*> floats{
-        {"seconds", &r.seconds},       {"volume", &r.volume},
-        {"attack", &r.attack},         {"release", &r.release},
-        {"frequency", &r.frequency},   {"highFrequency", &r.highFrequency},
-        {"endFrequency", &r.endFrequency}, {"roughness", &r.roughness},
-        {"vibrato", &r.vibrato},       {"vibratoRate", &r.vibratoRate},
-        {"noise", &r.noise},           {"lowCut", &r.lowCut},
-        {"highCut", &r.highCut},       {"crackle", &r.crackle},
-        {"noteSeconds", &r.noteSeconds}, {"decay", &r.decay},
-        {"rate", &r.rate}};
+    std::map<std::string, float*> floats{{"seconds", &r.seconds},
+                                         {"volume", &r.volume},
+                                         {"attack", &r.attack},
+                                         {"release", &r.release},
+                                         {"frequency", &r.frequency},
+                                         {"highFrequency", &r.highFrequency},
+                                         {"endFrequency", &r.endFrequency},
+                                         {"roughness", &r.roughness},
+                                         {"vibrato", &r.vibrato},
+                                         {"vibratoRate", &r.vibratoRate},
+                                         {"noise", &r.noise},
+                                         {"lowCut", &r.lowCut},
+                                         {"highCut", &r.highCut},
+                                         {"crackle", &r.crackle},
+                                         {"noteSeconds", &r.noteSeconds},
+                                         {"decay", &r.decay},
+                                         {"rate", &r.rate}};
     if (auto f = floats.find(key); f != floats.end()) {
       *f->second = number(doc, v, p);
     } else if (key == "kind") {
@@ -99,8 +106,8 @@ SoundLoadReport loadSounds(platform::Engine& engine, const std::filesystem::path
     ++report.clips;
   }
   report.seconds = platform::threadCpuSeconds() - start;
-  platform::log::debug("synthesised {} sound clips ({:.1f} s of sound) in {:.0f} ms",
-                       report.clips, report.audio, report.seconds * 1000);
+  platform::log::debug("synthesised {} sound clips ({:.1f} s of sound) in {:.0f} ms", report.clips,
+                       report.audio, report.seconds * 1000);
   return report;
 }
 

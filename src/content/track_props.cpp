@@ -191,9 +191,9 @@ struct Builder {
         break;
       case Kind::police:
         // Parked off the road on the side `across` points to (the right by default).
-        o.transform().setPosition(pose.position + pose.right * ((across < 0 ? -1.0f : 1.0f) *
-                                                                    (pose.width / 2 + 2.5f) -
-                                                                across));
+        o.transform().setPosition(
+            pose.position +
+            pose.right * ((across < 0 ? -1.0f : 1.0f) * (pose.width / 2 + 2.5f) - across));
         buildPoliceBike(w, o);
         break;
       case Kind::blimp:
@@ -264,9 +264,8 @@ struct Builder {
       if (!(distance >= 0 && distance < track.lapLength()))
         call.fail(where, "a distance lies on the lap, 0 to " +
                              std::to_string(static_cast<int>(track.lapLength())) + " m");
-      GameObject& o =
-          make(kind->second, parent, track.poseAt(distance).shifted(across), length, first + i,
-               across);
+      GameObject& o = make(kind->second, parent, track.poseAt(distance).shifted(across), length,
+                           first + i, across);
       // A chain shows each pickup once the boost of the one before it has ended.
       if (chain && previous) {
         previous->getComponent<BoostPicker>()->nextBoost = o;

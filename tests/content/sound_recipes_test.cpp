@@ -2,11 +2,11 @@
 // the file and line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
-#include <unistd.h>
 
 #include "content/content_error.h"
 #include "content/sound_recipes.h"
@@ -21,11 +21,12 @@ TEST(SoundRecipes, EveryClipTheContentPlaysIsMade) {
   auto& library = platform::SoundLibrary::of(engine);
   EXPECT_EQ(report.clips, library.names().size());
   // Clip names in the content files: sources, the surface table, the police siren.
-  std::set<std::string> named = {"squeal-tarmac", "roll-tarmac", "squeal-dirt", "roll-dirt",
-                                 "siren-wail",    "siren-yelp",  "start-beep",  "start-go",
-                                 "click"};
+  std::set<std::string> named = {"squeal-tarmac", "roll-tarmac", "squeal-dirt",
+                                 "roll-dirt",     "siren-wail",  "siren-yelp",
+                                 "start-beep",    "start-go",    "click"};
   const std::regex clip("\"clip\": *\"([a-z-]+)\"");
-  for (const auto& e : std::filesystem::recursive_directory_iterator(KESTROVA_SOURCE_DIR "/content")) {
+  for (const auto& e :
+       std::filesystem::recursive_directory_iterator(KESTROVA_SOURCE_DIR "/content")) {
     if (e.path().extension() != ".json") continue;
     std::ifstream f(e.path());
     const std::string text((std::istreambuf_iterator<char>(f)), {});
@@ -70,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown recipe key \"pitch\""},
         BadCase{"{\"clips\": {\n \"a\": {\"kind\": \"whistle\"}}}", 2, "\"kind\" is one of"},
         BadCase{"{\"clips\": {\n \"a\": {\n  \"seconds\": 0}}}", 3, "0 to 60"},
-        BadCase{"{\"clips\": {\n \"a\": {\n  \"harmonics\": [1, \"x\"]}}}", 3,
-                "expected a number"},
+        BadCase{"{\"clips\": {\n \"a\": {\n  \"harmonics\": [1, \"x\"]}}}", 3, "expected a number"},
         BadCase{"{\"sounds\": {}}", 1, "a sounds file is"}));
 
 }  // namespace

@@ -3,12 +3,12 @@
 // own, since OpenAL Soft reads its configuration once per process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/audio/al/openal_audio.h"
 #include "platform/audio/audio_listener.h"
@@ -58,8 +58,8 @@ int silentWithoutADevice() {
 }
 
 int soundsThroughTheWaveWriter() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kestrova-al-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kestrova-al-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto wav = dir / "out.wav";
   std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\nsample-type=int16\n"

@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Louder with speed: 30 / 60.
         SlideCase{"RearSkidThrowsDust", 1, 0.65f, 1, false, "squeal-tarmac", true, 0.5f},
         SlideCase{"Braking", 0, 0.1f, -1, true, "squeal-tarmac", true, 0.5f},
-        SlideCase{"FrontSkidOnThrottleChangesNothing", 0, 0.65f, 1, false, "squeal-tarmac",
-                  false, 0}),
+        SlideCase{"FrontSkidOnThrottleChangesNothing", 0, 0.65f, 1, false, "squeal-tarmac", false,
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BikeEffects, DustySurfaceThrowsDustWhileRollingAndTheAirStopsIt) {

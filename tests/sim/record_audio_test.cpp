@@ -1,15 +1,15 @@
 // A race's recorded sound: the engine's pitch follows the player's revs through the gears.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "app/sim/record_audio.h"
-#include "content/sound_recipes.h"
 #include "audio_analysis.h"
+#include "content/sound_recipes.h"
 #include "platform/audio/wav_file.h"
 
 namespace {

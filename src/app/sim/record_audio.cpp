@@ -103,8 +103,7 @@ RecordAudioResult recordRaceAudio(const RecordAudioOptions& options) {
   }
   result.samples.assign(mixer.samples().begin() + static_cast<std::ptrdiff_t>(first),
                         mixer.samples().end());
-  if (!options.out.empty())
-    platform::writeWav(options.out, {result.sampleRate, 2, result.samples});
+  if (!options.out.empty()) platform::writeWav(options.out, {result.sampleRate, 2, result.samples});
   return result;
 }
 

@@ -116,12 +116,13 @@ void chime(const SoundRecipe& r, int rate, size_t n, std::vector<float>& out) {
 
 void siren(const SoundRecipe& r, int rate, size_t n, std::vector<float>& out) {
   const double sweep =
-      r.loop ? std::max(1.0, std::round(static_cast<double>(r.rate) * r.seconds)) / r.seconds : r.rate;
+      r.loop ? std::max(1.0, std::round(static_cast<double>(r.rate) * r.seconds)) / r.seconds
+             : r.rate;
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double f = r.frequency + (r.highFrequency - r.frequency) *
-                                       (0.5 - 0.5 * std::cos(kTau * sweep * t));
+    const double f =
+        r.frequency + (r.highFrequency - r.frequency) * (0.5 - 0.5 * std::cos(kTau * sweep * t));
     out[i] = harmonicsAt(r.harmonics, phase);
     phase += kTau * f / rate;
   }
@@ -186,7 +187,8 @@ SoundClip synthesise(const SoundRecipe& r, int rate) {
   clip.loopable = r.loop;
   clip.samples.resize(n);
   for (size_t i = 0; i < n; ++i)
-    clip.samples[i] = static_cast<int16_t>(std::lround(std::clamp(s[i] * gain, -1.0f, 1.0f) * 32767));
+    clip.samples[i] =
+        static_cast<int16_t>(std::lround(std::clamp(s[i] * gain, -1.0f, 1.0f) * 32767));
   return clip;
 }
 

@@ -25,7 +25,7 @@ class World;
 struct VoicePlan {
   AudioSource* source = nullptr;
   SharedSoundClip clip;
-  double position = 0;  // seconds into the clip, at the clip's own rate
+  double position = 0;     // seconds into the clip, at the clip's own rate
   bool restarted = false;  // play() was called since the last update
   float gain = 0;
   float pitch = 1;

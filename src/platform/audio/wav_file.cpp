@@ -50,9 +50,7 @@ WavData readWav(const std::filesystem::path& file) {
   std::ifstream f(file, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + file.string());
   std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), {});
-  const auto bad = [&](const char* why) {
-    return std::runtime_error(file.string() + ": " + why);
-  };
+  const auto bad = [&](const char* why) { return std::runtime_error(file.string() + ": " + why); };
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
     throw bad("not a WAV file");
   WavData out;

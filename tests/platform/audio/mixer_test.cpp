@@ -2,9 +2,9 @@
 // and the software mixer's output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "audio_analysis.h"
 #include "platform/audio/audio_listener.h"
@@ -126,8 +126,8 @@ TEST_F(Mixing, ASourceToTheRightIsLouderOnTheRight) {
 }
 
 TEST(WavFile, RoundTripsAndRefusesWhatIsNotPcm) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kestrova-wav-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kestrova-wav-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   platform::WavData d{22050, 2, {0, 1, -1, 32767, -32768, 7}};
   platform::writeWav(dir / "a.wav", d);

@@ -49,7 +49,8 @@ TEST(SoundSynthesis, LoopsJoinWithoutAJump) {
     // The step from the last sample to the first is no bigger than the clip's usual step.
     double usual = 0;
     for (size_t i = 1; i < clip.samples.size(); ++i)
-      usual = std::max(usual, std::fabs(static_cast<double>(clip.samples[i]) - clip.samples[i - 1]));
+      usual =
+          std::max(usual, std::fabs(static_cast<double>(clip.samples[i]) - clip.samples[i - 1]));
     const double seam = std::fabs(static_cast<double>(clip.samples.front()) - clip.samples.back());
     EXPECT_LE(seam, usual) << kind;
   }

@@ -122,8 +122,7 @@ void OpenAlAudio::draw(Engine& engine) {
       slot->used = true;
       slot->owner = v.source;
       slot->clip = v.source->clip;
-      alSourcei(slot->source, AL_BUFFER,
-                static_cast<ALint>(bufferFor(v.source->clip, *v.clip)));
+      alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(bufferFor(v.source->clip, *v.clip)));
       alSourcei(slot->source, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
       alSourcef(slot->source, AL_SEC_OFFSET, static_cast<ALfloat>(v.position));
       alSourcePlay(slot->source);
