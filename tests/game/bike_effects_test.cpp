@@ -147,7 +147,7 @@ TEST_P(SurfaceEffects, ChooseTheClipAndTheDust) {
   EXPECT_EQ(p->emissionEnabled, c.dust);
   // Tinted by the street entry of the surface table.
   EXPECT_EQ(p->startColor, bike->bikeSetting.hitGround[0].brakeColor);
-  if (c.volume >= 0) EXPECT_FLOAT_EQ(a->volume, c.volume);
+  EXPECT_FLOAT_EQ(a->volume, c.volume);
   EXPECT_EQ(a->isPlaying(), c.volume > 0);
 }
 
