@@ -8,6 +8,7 @@
 #include "app/sim/race_scene.h"
 #include "bike/BikeControl.h"
 #include "content/sound_recipes.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/software_mixer.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/engine.h"
@@ -61,6 +62,8 @@ RecordAudioResult recordRaceAudio(const RecordAudioOptions& options) {
   result.clips = sounds.clips;
   result.synthesisSeconds = sounds.seconds;
   auto& mixer = engine.addModule(std::make_unique<platform::SoftwareMixer>());
+  // The pause is process-wide: a run starts with sound on (the race applies the stored setting).
+  platform::AudioListener::setPaused(false);
   result.sampleRate = mixer.sampleRate();
 
   const int gameplay = prepareRace(engine, options.contentRoot, options.level);
