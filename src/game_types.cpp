@@ -6,12 +6,23 @@
 #include "bike/BikeCamera.h"
 #include "bike/BikeControl.h"
 #include "bike/BikeSwitch.h"
+#include "bike/Blimp.h"
 #include "bike/CameraAnimator.h"
+#include "bike/CutoffModifier.h"
+#include "bike/Dissolver.h"
+#include "bike/EdgePlaneControl.h"
+#include "bike/GatelingGun.h"
 #include "bike/IKController.h"
 #include "bike/Inputs.h"
+#include "bike/LightDotMover.h"
 #include "bike/PlayerController.h"
+#include "bike/PoliceLights.h"
+#include "bike/ProgressbarExample.h"
 #include "bike/RearLookAt.h"
+#include "bike/Rotation.h"
+#include "bike/Skidmarks.h"
 #include "bike/SmoothFollow.h"
+#include "bike/WheelSkidmarks.h"
 #include "menu/PreferanceManager.h"
 #include "menu/UIHandlerV2.h"
 #include "menu/register_menu.h"
@@ -55,6 +66,17 @@ void registerAllTypes() {
   r.add<PreferanceManager>();
   r.add<AdsManagerNew>();
   r.add<BikeControl>();
+  r.add<WheelSkidmarks>();
+  r.add<Skidmarks>();
+  r.add<PoliceLights>();
+  r.add<Blimp>();
+  r.add<CutoffModifier>();
+  r.add<Dissolver>();
+  r.add<EdgePlaneControl>();
+  r.add<GatelingGun>();
+  r.add<LightDotMover>();
+  r.add<ProgressbarExample>();
+  r.add<Rotation>();
   r.add<BikeCamera>();
   r.add<SmoothFollow>();
   r.add<CameraAnimator>();

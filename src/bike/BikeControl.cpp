@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bike/BikeAnimation.h"
+#include "bike/WheelSkidmarks.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -77,6 +78,7 @@ void BikeControl::reflect(platform::TypeBuilder<BikeControl>& t) {
       .field("bikeSetting.gears", &B::bikeSetting, &BikeSetting::gears)
       .field("bikeSetting.LimitBackwardSpeed", &B::bikeSetting, &BikeSetting::LimitBackwardSpeed)
       .field("bikeSetting.LimitForwardSpeed", &B::bikeSetting, &BikeSetting::LimitForwardSpeed)
+      .field("bikeSetting.hitGround", &B::bikeSetting, &BikeSetting::hitGround)
       .field("SteerRotation", &B::SteerRotation)
       .field("grounded", &B::grounded)
       .field("MotorRotation", &B::MotorRotation)
@@ -218,6 +220,8 @@ WheelComponent BikeControl::SetWheelComponent(ObjectRef wheel, ObjectRef axle, b
       gameObject().world().createObject(visual->name() + "WheelCollider", &gameObject());
   o.transform().setPositionAndRotation(visual->transform().position(), transform().rotation());
   w.collider = &o.addComponent<platform::WheelCollider>();
+  // Only the player's bike leaves skid marks.
+  if (!hasAIController()) o.addComponent<WheelSkidmarks>().skidCaller = gameObject();
   w.pos_y = o.transform().localPosition().y;
   if (platform::GameObject* a = axle.get()) w.startPos = a->transform().localPosition();
   return w;

@@ -82,6 +82,17 @@ class BikeControl : public platform::Component {
   void ShiftDown();
   void ControlOnTurn();
 
+  // Flashes the first spark of the pool that is not playing at a point; none free, nothing.
+  void CollisionParticles(platform::Vec3 contactPoint);
+
+  // The effects' parts of the physics step (BikeEffects.cpp): called only from it, at the places
+  // it names; they read the controller's state and write only sounds, lights and particles.
+  void brakeLightsStep();
+  void boostEffects(bool boosting);
+  void surfaceEffects(size_t i, const platform::WheelHit& hit);
+  void surfaceEffectsOff(size_t i);
+  void engineSound();
+
   void onCreated() override;
   void onPhysicsStep() override;
   void onFrame() override;
@@ -100,14 +111,6 @@ class BikeControl : public platform::Component {
   void configureWheel(platform::WheelCollider& c, bool setUp);
   bool hasAIController() const;
   void playSound(const platform::Handle<platform::AudioSource>& source);
-
-  // Hooks for the bike's effects (engine and boost sound, lights, particles, sparks, skids).
-  void brakeLightsStep() {}
-  void boostEffects(bool) {}
-  void surfaceEffects(size_t, const platform::WheelHit&) {}
-  void surfaceEffectsOff(size_t) {}
-  void engineSound() {}
-  void CollisionParticles(platform::Vec3) {}
 
   std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
 };

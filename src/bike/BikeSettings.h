@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/HitGround.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
@@ -75,6 +76,7 @@ struct BikeSetting {
   std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};
   float LimitBackwardSpeed = 60;
   float LimitForwardSpeed = 220;
+  std::vector<HitGround> hitGround;  // the surface table
 };
 
 // One physics wheel with its visual wheel and axle, made at set-up.

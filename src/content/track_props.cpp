@@ -5,8 +5,10 @@
 #include <map>
 #include <set>
 
+#include "content/decorations.h"
 #include "content/generator.h"
 #include "content/model/prop_models.h"
+#include "content/police_bike.h"
 #include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
 #include "platform/core/control_binding.h"
@@ -42,7 +44,14 @@ enum class Kind {
   coin,
   cash,
   fuel,
-  bike
+  bike,
+  police,
+  blimp,
+  plane,
+  spinner,
+  gate,
+  board,
+  gun
 };
 
 const std::map<std::string, Kind>& kinds() {
@@ -55,7 +64,14 @@ const std::map<std::string, Kind>& kinds() {
                                                 {"coin", Kind::coin},
                                                 {"cash", Kind::cash},
                                                 {"fuel", Kind::fuel},
-                                                {"bike", Kind::bike}};
+                                                {"bike", Kind::bike},
+                                                {"police", Kind::police},
+                                                {"blimp", Kind::blimp},
+                                                {"plane", Kind::plane},
+                                                {"spinner", Kind::spinner},
+                                                {"gate", Kind::gate},
+                                                {"board", Kind::board},
+                                                {"gun", Kind::gun}};
   return k;
 }
 
@@ -98,12 +114,15 @@ struct Builder {
   }
 
   // One prop at `pose`, named after its kind and number within its group.
-  GameObject& make(Kind kind, GameObject& parent, const Pose& pose, float length, size_t n) {
+  GameObject& make(Kind kind, GameObject& parent, const Pose& pose, float length, size_t n,
+                   float across) {
     platform::World& w = call.world;
     const TrackStyle style = track.plan.style;
     const float span = pose.width + 3;  // the road and its kerbs
     static const char* names[] = {"Checkpoint",  "SpeedGate", "Respawn", "ChanceMissed", "Boost",
-                                  "BoostCancel", "Coin",      "Cash",    "Fuel",         "Bike"};
+                                  "BoostCancel", "Coin",      "Cash",    "Fuel",         "Bike",
+                                  "Police",      "Blimp",     "Plane",   "Spinner",      "Gate",
+                                  "Board",       "Gun"};
     GameObject& o = w.createObject(names[static_cast<int>(kind)] + std::to_string(n), &parent);
     place(o, pose.position, pose.rotation());
     switch (kind) {
@@ -182,6 +201,26 @@ struct Builder {
         trigger(o, {3, 3, 3}, {0, 1.5f, 0});
         o.addComponent<Bikespick>();
         break;
+      case Kind::police:
+        // Parked off the road on the side `across` points to (the right by default).
+        o.transform().setPosition(
+            pose.position +
+            pose.right * ((across < 0 ? -1.0f : 1.0f) * (pose.width / 2 + 2.5f) - across));
+        buildPoliceBike(w, o);
+        break;
+      case Kind::blimp:
+      case Kind::plane:
+      case Kind::spinner:
+      case Kind::gate:
+      case Kind::board:
+      case Kind::gun: {
+        // On the centre line; `across` only picks the side.
+        o.transform().setPosition(pose.position - pose.right * across);
+        std::string name = names[static_cast<int>(kind)];
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        buildDecoration(w, o, name, across < 0 ? -1.0f : 1.0f, pose.width);
+        break;
+      }
     }
     return o;
   }
@@ -237,8 +276,8 @@ struct Builder {
       if (!(distance >= 0 && distance < track.lapLength()))
         call.fail(where, "a distance lies on the lap, 0 to " +
                              std::to_string(static_cast<int>(track.lapLength())) + " m");
-      GameObject& o =
-          make(kind->second, parent, track.poseAt(distance).shifted(across), length, first + i);
+      GameObject& o = make(kind->second, parent, track.poseAt(distance).shifted(across), length,
+                           first + i, across);
       // A chain shows each pickup once the boost of the one before it has ended.
       if (chain && previous) {
         previous->getComponent<BoostPicker>()->nextBoost = o;

@@ -108,8 +108,9 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
         piecewise(world, root, name, *mesh, *pieces, materialFor("barrier", style), nullptr);
     barrier.getComponent<platform::MeshCollider>()->setFriction(0);
   }
+  // The ground's tag names its surface, for the wheels' dust and tyre sounds.
   piecewise(world, root, "Ground", track.ground, look->ground, materialFor("ground", style),
-            "ground");
+            style == TrackStyle::coast ? "sand" : "dirt");
   for (size_t i = 0; i < track.ramps.size(); ++i)
     meshObject(world, root, "Ramp" + std::to_string(i), track.ramps[i], materialFor("ramp", style),
                tags::street, true);

@@ -175,7 +175,8 @@ TEST(TrackScene, SolidPartsKeepTheirCollidersAndOnlyPiecesDraw) {
     }
   }
   EXPECT_EQ(level->transform().find("Road")->gameObject().tag(), "street");
-  EXPECT_EQ(level->transform().find("Ground")->gameObject().tag(), "ground");
+  // A coast track: the ground names its surface for the wheels.
+  EXPECT_EQ(level->transform().find("Ground")->gameObject().tag(), "sand");
   // Everything drawn under the level draws only: the colliders sit on solid parts and triggers.
   std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
     if (g.getComponent<platform::MeshRenderer>()) {

@@ -7,6 +7,7 @@
 #include "app/sim/balance.h"
 #include "app/sim/bench.h"
 #include "app/sim/race.h"
+#include "app/sim/record_audio.h"
 #include "app/sim/ride.h"
 #include "app/sim/scenario.h"
 #include "platform/core/log.h"
@@ -88,6 +89,15 @@ int main(int argc, char** argv) {
   balanceCmd->add_option("--out", balance.out, "write the Markdown table here");
   balanceCmd->add_option("--content", contentDir, "content folder");
 
+  RecordAudioOptions record;
+  CLI::App* recordCmd = app.add_subcommand(
+      "record-audio", "race a level on autopilot and write its mixed sound to a WAV file");
+  recordCmd->add_option("--out", record.out, "the WAV file")->required();
+  recordCmd->add_option("--level", record.level, "level 1 to 10")->check(CLI::Range(1, 10));
+  recordCmd->add_option("--seconds", record.seconds, "seconds of the race to record")
+      ->check(CLI::Range(0.1, 600.0));
+  common(recordCmd);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,6 +143,13 @@ int main(int argc, char** argv) {
     // Races print only their result; the game's log goes to warnings and errors.
     if (!quiet) platform::log::setPrintLevel(platform::LogLevel::Warning);
     return raceCommand(race, std::cout, std::cerr);
+  }
+  if (*recordCmd) {
+    record.seed = seed;
+    record.contentRoot = options.contentRoot;
+    record.dataDir = dataDir;  // none given: a scratch folder
+    if (!quiet) platform::log::setPrintLevel(platform::LogLevel::Warning);
+    return recordAudioCommand(record, std::cout, std::cerr);
   }
   if (*script) {
     try {

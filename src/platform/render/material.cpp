@@ -19,19 +19,50 @@ void drop(M& map, std::string_view key) {
 void Material::setFloat(std::string_view p, float v) {
   drop(colors_, p);
   drop(vectors_, p);
+  drop(textures_, p);
   floats_.insert_or_assign(std::string(p), v);
 }
 
 void Material::setColor(std::string_view p, Color v) {
   drop(floats_, p);
   drop(vectors_, p);
+  drop(textures_, p);
   colors_.insert_or_assign(std::string(p), v);
 }
 
 void Material::setVector(std::string_view p, Vec3 v) {
   drop(floats_, p);
   drop(colors_, p);
+  drop(textures_, p);
   vectors_.insert_or_assign(std::string(p), v);
+}
+
+void Material::setTexture(std::string_view p, std::string picture) {
+  drop(floats_, p);
+  drop(colors_, p);
+  drop(vectors_, p);
+  auto it = textures_.find(p);
+  if (it == textures_.end()) it = textures_.emplace(std::string(p), Texture{}).first;
+  it->second.picture = std::move(picture);
+}
+
+void Material::setTextureOffset(std::string_view p, float x, float y) {
+  drop(floats_, p);
+  drop(colors_, p);
+  drop(vectors_, p);
+  auto it = textures_.find(p);
+  if (it == textures_.end()) it = textures_.emplace(std::string(p), Texture{}).first;
+  it->second.offset = {x, y, 0};
+}
+
+std::string Material::getTexture(std::string_view p) const {
+  auto it = textures_.find(p);
+  return it == textures_.end() ? std::string() : it->second.picture;
+}
+
+Vec3 Material::getTextureOffset(std::string_view p) const {
+  auto it = textures_.find(p);
+  return it == textures_.end() ? Vec3{} : it->second.offset;
 }
 
 float Material::getFloat(std::string_view p, float fallback) const {
@@ -45,7 +76,8 @@ Vec3 Material::getVector(std::string_view p, Vec3 fallback) const {
 }
 
 bool Material::hasProperty(std::string_view p) const {
-  return floats_.contains(p) || colors_.contains(p) || vectors_.contains(p);
+  return floats_.contains(p) || colors_.contains(p) || vectors_.contains(p) ||
+         textures_.contains(p);
 }
 
 std::vector<std::string> Material::propertyNames() const {
@@ -53,6 +85,7 @@ std::vector<std::string> Material::propertyNames() const {
   for (const auto& [k, v] : floats_) out.push_back(k);
   for (const auto& [k, v] : colors_) out.push_back(k);
   for (const auto& [k, v] : vectors_) out.push_back(k);
+  for (const auto& [k, v] : textures_) out.push_back(k);
   std::sort(out.begin(), out.end());
   return out;
 }

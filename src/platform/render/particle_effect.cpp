@@ -1,5 +1,7 @@
 #include "platform/render/particle_effect.h"
 
+#include "platform/core/engine.h"
+
 namespace platform {
 
 void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
@@ -8,8 +10,15 @@ void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
       .field("startColor", &ParticleEffect::startColor)
       .field("playOnAwake", &ParticleEffect::playOnAwake)
       .field("additive", &ParticleEffect::additive)
+      .field("duration", &ParticleEffect::duration)
       .op("play", &ParticleEffect::play)
       .op("stop", &ParticleEffect::stop);
+}
+
+void ParticleEffect::onFrame() {
+  if (!playing_ || duration <= 0) return;
+  elapsed_ += gameTime().deltaTime();
+  if (elapsed_ >= duration) playing_ = false;
 }
 
 }  // namespace platform

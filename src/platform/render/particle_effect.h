@@ -1,5 +1,5 @@
 #pragma once
-// A particle emitter's state: whether it plays and how much it emits.
+// A particle emitter's state: whether it plays and how much it emits, and for a burst how long.
 
 #include "platform/core/component.h"
 
@@ -16,8 +16,13 @@ class ParticleEffect : public Component {
   bool playOnAwake = true;
   // Light added to what is behind (sparks, flames) rather than blended over it (dust, smoke).
   bool additive = true;
+  // Game seconds a burst plays before it stops by itself; 0 plays until stopped.
+  float duration = 0;
 
-  void play() { playing_ = true; }
+  void play() {
+    playing_ = true;
+    elapsed_ = 0;
+  }
   void stop() { playing_ = false; }
   bool isPlaying() const { return playing_; }
   // Emitting right now: playing with emission on.
@@ -27,9 +32,11 @@ class ParticleEffect : public Component {
     if (playOnAwake) play();
   }
   void onHidden() override { playing_ = false; }
+  void onFrame() override;
 
  private:
   bool playing_ = false;
+  float elapsed_ = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// The race's skid marks: one per scene, on an object with a MeshFilter and a MeshRenderer (a
+// "transparent" material). Wheels lay mark points into a fixed ring of `maxMarks`; each point
+// that continues another makes a quad strip segment, and the mesh of all segments is rebuilt in
+// the late frame only when a mark was added. A mark's opacity is its vertex colour's alpha
+// (black, alpha = intensity). Marks are stored in world coordinates: the object sits at the
+// origin.
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+struct Mesh;
+}
+
+struct markSection {
+  platform::Vec3 pos;
+  platform::Vec3 normal;
+  platform::Vec3 tangentDir;  // the tangent's direction; its w is always 1
+  float tangentW = 0;
+  platform::Vec3 posl, posr;  // the strip's left and right edges
+  float intensity = 0;
+  int lastIndex = -1;  // the mark this one continues, −1 when it starts a trail
+};
+
+class Skidmarks : public platform::Component {
+  KESTROVA_COMPONENT(Skidmarks)
+ public:
+  static void reflect(platform::TypeBuilder<Skidmarks>& t);
+
+  int maxMarks = 1024;
+  float markWidth = 0.275f;
+  float groundOffset = 0.02f;
+  float minDistance = 0.1f;  // not read
+  int indexShift = 0;        // not read
+  int numMarks = 0;
+  std::vector<markSection> skidmarks;
+  bool updated = false;
+  bool skidmake = false;  // not read
+
+  // Lays one mark point; returns its index, or −1 for a negative intensity.
+  int AddSkidMark(platform::Vec3 pos, platform::Vec3 normal, float intensity, int lastIndex);
+  // The segments the mesh holds after the last rebuild.
+  int segmentCount() const { return segments_; }
+
+  void onCreated() override;
+  void onStarted() override;
+  void onLateFrame() override;
+
+ private:
+  void rebuild();
+  int segments_ = 0;
+};
