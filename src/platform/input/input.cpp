@@ -84,7 +84,8 @@ void Input::overrideAxis(std::string_view name, std::optional<float> value) {
 
 void Input::beforeFrame(Engine& engine) {
   before_ = now_;
-  now_ = pending_;
+  for (size_t k = 0; k < kKeys; ++k) now_[k] = pending_[k] || tapped_[k];
+  tapped_ = {};
   float dt = engine.time().unscaledDeltaTime();
   for (auto* name : {"Horizontal", "Vertical"}) {
     Axis& a = *axis(name);

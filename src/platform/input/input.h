@@ -107,7 +107,11 @@ class Input : public EngineModule {
   Vec3 acceleration() const { return acceleration_; }
 
   // Backend side: takes effect at the start of the next frame.
-  void setKey(Key key, bool down) { pending_[index(key)] = down; }
+  // A press and release both before the next frame still reads as held for that one frame.
+  void setKey(Key key, bool down) {
+    pending_[index(key)] = down;
+    if (down) tapped_[index(key)] = true;
+  }
   void setAcceleration(Vec3 a) { acceleration_ = a; }
   // Holds an axis at a raw value regardless of the keys (scripted riders); nullopt releases it.
   void overrideAxis(std::string_view name, std::optional<float> value);
@@ -125,7 +129,7 @@ class Input : public EngineModule {
   float keyTarget(std::string_view name) const;
 
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
-  std::array<bool, kKeys> now_{}, before_{}, pending_{};
+  std::array<bool, kKeys> now_{}, before_{}, pending_{}, tapped_{};
   Axis horizontal_, vertical_;
   Vec3 acceleration_{0, 0, -1};
 };

@@ -34,7 +34,22 @@ bool heldVideo = false;
 
 bool SdlWindow::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // Nothing to find a display with: probing would only print the display libraries' errors.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
+      !SDL_getenv("XDG_RUNTIME_DIR"))
+    return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // With no display SDL falls back to drivers that draw nowhere; a player would get a window
+  // nobody sees. Those count only when they were asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool nowhere = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                  SDL_strcmp(driver, "dummy") == 0 ||
+                                  SDL_strcmp(driver, "evdev") == 0);
+  if (nowhere && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   heldVideo = true;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/sdl_session.h"
 #include "platform/core/engine.h"
@@ -223,6 +224,39 @@ TEST(NullWindow, KeepsItsSizeNeverClosesAndRemembersTheClipboard) {
   window.setClipboardText("copied");
   EXPECT_EQ(window.clipboardText(), "copied");
   window.present();
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display SDL falls back to its offscreen driver by itself; a player's window must not
+// open there unseen. Asked for by name (screenshots, tests) it counts.
+TEST(DisplayAvailable, TheOffscreenFallbackCountsOnlyWhenAskedFor) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* n : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(n);
+    saved.push_back({n, v ? v : "", v != nullptr});
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("DISPLAY", ":4242", 1);  // no X server answers there
+  EXPECT_FALSE(SdlWindow::displayAvailable());
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_TRUE(SdlWindow::displayAvailable());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  for (const Saved& s : saved)
+    if (s.set)
+      setenv(s.name, s.value.c_str(), 1);
+    else
+      unsetenv(s.name);
 }
 
 }  // namespace

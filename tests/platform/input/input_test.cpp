@@ -24,6 +24,22 @@ TEST(Input, KeyEdgesLastOneFrame) {
   EXPECT_TRUE(in.backPressed());
 }
 
+// A quick tap (down and up between two frames, as a fast typist or a key-sending tool makes it)
+// is one frame down and then one frame up, not lost.
+TEST(Input, ATapShorterThanAFrameIsStillAPress) {
+  Engine e;
+  Input& in = Input::of(e);
+  in.setKey(Key::F12, true);
+  in.setKey(Key::F12, false);
+  e.frame();
+  EXPECT_TRUE(in.getKeyDown(Key::F12));
+  e.frame();
+  EXPECT_FALSE(in.getKey(Key::F12));
+  EXPECT_TRUE(in.getKeyUp(Key::F12));
+  e.frame();
+  EXPECT_FALSE(in.getKeyUp(Key::F12));
+}
+
 TEST(Input, AxesSmoothTowardsTheKeysAndSnapOnReversal) {
   Engine e;
   Input& in = Input::of(e);

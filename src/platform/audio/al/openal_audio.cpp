@@ -3,7 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
@@ -16,8 +21,30 @@ struct OpenAlAudio::Device {
   ALCcontext* context = nullptr;
 };
 
+namespace {
+
+// Looking for a device makes OpenAL Soft and the sound libraries under it (ALSA) print every
+// backend that has none straight to stderr; the game says it once, in its own log.
+ALCdevice* openQuietly() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return device;
+}
+
+}  // namespace
+
 OpenAlAudio::OpenAlAudio(size_t maxVoices) : device_(std::make_unique<Device>()) {
-  device_->device = alcOpenDevice(nullptr);
+  device_->device = openQuietly();
   if (!device_->device) {
     log::info("no sound device: the game runs silently");
     return;

@@ -1,0 +1,74 @@
+#include "app/game/screenshot.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "app/game/front_end.h"
+#include "app/game/race_pilot.h"
+#include "app/game/race_session.h"
+#include "app/game/scratch_dir.h"
+#include "bike/BikeCamera.h"
+#include "platform/core/engine.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/png_file.h"
+
+namespace game {
+
+void saveScreenshot(FrontEnd& frontEnd, const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels = frontEnd.renderer().readPixels(w, h);
+  platform::writePng(file, w, h, pixels);
+}
+
+std::filesystem::path screenshotName(const std::filesystem::path& folder) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::filesystem::path file = folder / (std::string("screenshot-") + stamp + ".png");
+  for (int n = 2; std::filesystem::exists(file); ++n)
+    file = folder / (std::string("screenshot-") + stamp + "-" + std::to_string(n) + ".png");
+  return file;
+}
+
+Capture captureRace(const GameOptions& options) {
+  useOffscreenDriver();
+  ScratchDir data(options.dataDir);
+  platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
+  platform::WindowOptions w;
+  w.width = options.width > 0 ? options.width : 1280;
+  w.height = options.height > 0 ? options.height : 720;
+  w.vsync = false;
+  FrontEnd frontEnd(engine, w);
+  loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
+  const double loadedAt = engine.time().time();
+  RacePilot pilot(engine);
+  std::string errors;
+  bool viewSet = false;
+  // Game time runs at the headless rate, so the same options give the same picture.
+  while (engine.time().time() - loadedAt < options.at && !engine.quitRequested()) {
+    frontEnd.pumpEvents();
+    engine.frame();
+    pilot.afterFrame();
+    if (pilot.riding() && !viewSet) {
+      if (auto* camera = engine.world().findObjectOfType<BikeCamera>())
+        for (int i = 0; i < options.view; ++i) camera->CameraSwitch();
+      viewSet = true;
+    }
+    errors += frontEnd.renderer().takeErrors();
+  }
+  engine.frame();
+  Capture c;
+  c.glErrors = errors + frontEnd.renderer().takeErrors();
+  c.rgba = frontEnd.renderer().readPixels(c.width, c.height);
+  return c;
+}
+
+std::string raceScreenshot(const GameOptions& options) {
+  Capture c = captureRace(options);
+  platform::writePng(options.screenshot, c.width, c.height, c.rgba);
+  return c.glErrors;
+}
+
+}  // namespace game

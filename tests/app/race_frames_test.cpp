@@ -1,0 +1,44 @@
+// Every level's race drawn offscreen the way `kestrova --screenshot` draws it: no GL error, and a
+// picture with something in it. Skipped, with the reason, where no GL context can be made.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "app/game/screenshot.h"
+
+namespace {
+
+class RaceFrame : public ::testing::TestWithParam<int> {};
+
+TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
+  game::GameOptions o;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  o.level = GetParam();
+  o.width = 640;
+  o.height = 480;
+  // The intro's first camera over the track, after the instruction panel has gone.
+  o.at = 2;
+  game::Capture c;
+  try {
+    c = game::captureRace(o);
+  } catch (const std::runtime_error& e) {
+    const std::string why = e.what();
+    if (why.rfind("no display", 0) == 0 || why.rfind("no OpenGL", 0) == 0) GTEST_SKIP() << why;
+    throw;
+  }
+  EXPECT_EQ(c.glErrors, "");
+  ASSERT_EQ(c.width, 640);
+  ASSERT_EQ(c.height, 480);
+  ASSERT_EQ(c.rgba.size(), 640u * 480u * 4u);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < c.rgba.size(); i += 4 * 7)
+    colours.insert(c.rgba[i] << 16 | c.rgba[i + 1] << 8 | c.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 200u) << "level " << GetParam() << " drew almost one colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RaceFrame, ::testing::Range(1, 11),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+}  // namespace
