@@ -43,9 +43,9 @@ bool SdlWindow::displayAvailable() {
   // nobody sees. Those count only when they were asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  const bool nowhere = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
-                                  SDL_strcmp(driver, "dummy") == 0 ||
-                                  SDL_strcmp(driver, "evdev") == 0);
+  const bool nowhere =
+      driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                 SDL_strcmp(driver, "evdev") == 0);
   if (nowhere && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
