@@ -364,9 +364,13 @@ void WorldState::buildBody(BodyEntry& b) {
   body.setFriction(material.friction);
   body.setRestitution(material.bounciness);
   RigidbodyConstraints c = rb.constraints_;
-  body.setLinearFactor(btVector3(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
-                                 hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
-                                 hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+  const btVector3 free(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                       hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                       hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1);
+  body.setLinearFactor(free);
+  // Bullet's factor stops forces and impulses along a frozen axis but integrates the velocity the
+  // body already has: a freeze takes that velocity too.
+  body.setLinearVelocity(body.getLinearVelocity() * free);
   // Bullet's own swept-sphere CCD skips compound shapes (every body here), and would sweep
   // from the centre of mass, which a moved centre puts outside the colliders: sweepFastBodies
   // casts the shapes themselves instead.
@@ -376,7 +380,7 @@ void WorldState::buildBody(BodyEntry& b) {
   if (b.fresh) {
     b.fresh = false;
     if (!kinematic) {
-      body.setLinearVelocity(toBt(rb.velocity_));
+      body.setLinearVelocity(toBt(rb.velocity_) * free);
       body.setAngularVelocity(toBt(rb.angularVelocity_));
     }
   }
