@@ -484,12 +484,17 @@ void BikeControl::driveWheels(float throttle, float torque) {
     platform::WheelCollider* c = w.collider.get();
     if (!c) continue;
     if (w.drive) {
+      // The limit holds the driven wheel's own surface speed too: a wheel spinning far past the
+      // ground (reverse's -10 ratio does it) would otherwise drive the bike on past the limit
+      // when the torque is cut, to 76 in reverse against a limit of 60.
+      const float limit =
+          currentGear > 0 ? bikeSetting.LimitForwardSpeed : bikeSetting.LimitBackwardSpeed;
+      const float wheelSpeed = std::fabs(c->spin()) * c->radius * 2.7f;
       if (std::fabs(c->rpm()) > std::fabs(wantedRPM)) {
         c->motorTorque = 0;
       } else if (brake || throttle == 0 || NeutralGear) {
         c->motorTorque = 0;
-      } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
-                 (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {
+      } else if (speed < limit && wheelSpeed < limit) {
         c->motorTorque = 0.9f * c->motorTorque + torque;
       } else {
         c->motorTorque = 0;

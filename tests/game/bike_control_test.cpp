@@ -71,6 +71,35 @@ TEST_F(BikeOnGround, HoldingBackAtRestReversesUnderTheNegativeRatio) {
   EXPECT_LE(bike->speed, 65);
 }
 
+TEST_F(BikeOnGround, UnderPowerTheSpeedLimitsHoldWithoutOvershoot) {
+  // Reverse's -10 ratio spins the rear wheel far past the ground; cut at the limit, the wheel
+  // used to drive the bike on to 76 against a limit of 60.
+  struct Case {
+    const char* name;
+    float throttle;
+    float limit;  // the limit the case sets, in its direction
+  };
+  for (Case c : {Case{"reverse", -1, 60}, Case{"forward at a speed gate's 87", 1, 87}}) {
+    SCOPED_TRACE(c.name);
+    body->setVelocity({});
+    body->setAngularVelocity({});
+    ride(1);
+    bike->accel = 1;
+    controllerStep();  // into gear 1
+    bike->shiftDelay = 0;
+    bike->bikeSetting.LimitForwardSpeed = c.throttle > 0 ? c.limit : 220;
+    float top = 0;
+    for (int f = 0; f < 60 * 20; ++f) {
+      bike->accel = c.throttle;
+      engine.frame();
+      top = std::max(top, bike->speed);
+    }
+    EXPECT_LT(top, c.limit + 1.5f);
+    EXPECT_GT(bike->speed, c.limit - 5) << "it gets there";
+    EXPECT_EQ(bike->currentGear == 0, c.throttle < 0);
+  }
+}
+
 TEST_F(BikeOnGround, ThrottleBackWhileMovingBrakesEveryWheel) {
   ride(0.5f);
   bike->accel = 1;
