@@ -392,7 +392,7 @@ void BikeControl::wheelPass(size_t i, float throttle, float dt, float& rpmSum, i
   if (platform::Collider* own = visualColliders_[i].get()) own->setEnabled(crash);
 
   if (!brake && throttle >= 0) {
-    c->brakeTorque = throttle == 0 ? 3000.0f : 0.0f;
+    c->brakeTorque = throttle == 0 ? engineBraking(w, *c) : 0.0f;
     slip = lerp(slip, 1.0f, 0.02f);
     w_rotate = w.rotation;
   } else if (brake && throttle >= 0 && front) {
@@ -421,6 +421,22 @@ void BikeControl::wheelPass(size_t i, float throttle, float dt, float& rpmSum, i
     visual->transform().setLocalRotation(platform::Quat::euler(w.rotation, 0, 0));
 
   suspension(i);
+}
+
+// The engine drags only the wheel it drives, through a slipper clutch: it passes the engine's
+// 3000 N·m only up to the torque the tyre passes to the road at its peak grip under its present
+// load, so a shut throttle slows the bike without ever locking the wheel, and the front keeps
+// all its side grip. 3000 on both wheels, several times what a tyre passes, stopped the bike
+// at 1.7 g; the load it threw onto the front wheel made the bike oversteer, and from 130 with a
+// little steering it yawed 40 degrees off its path within a second.
+float BikeControl::engineBraking(const WheelComponent& w, const platform::WheelCollider& c) const {
+  constexpr float kEngineBraking = 3000;
+  if (!w.drive) return 0;
+  platform::WheelHit hit;
+  if (!c.getGroundHit(hit)) return 0;  // nothing to slow against
+  const platform::WheelFrictionCurve& f = c.forwardFriction;
+  const float passed = std::fabs(f.extremumValue * f.stiffness) * hit.force * c.radius;
+  return std::min(kEngineBraking, passed);
 }
 
 void BikeControl::boostPass(float dt) {

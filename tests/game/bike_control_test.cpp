@@ -1,5 +1,6 @@
 #include "bike_fixture.h"
 #include "platform/input/input.h"
+#include "platform/physics/wheel_collider.h"
 
 #include <cmath>
 
@@ -30,8 +31,14 @@ TEST_F(BikeOnGround, StandsStillOnEngineBrakingAndSettlesOnItsSuspension) {
   ride(3);
   EXPECT_LT(bike->speed, 0.1f);
   EXPECT_TRUE(bike->grounded);
-  EXPECT_FLOAT_EQ(front().brakeTorque, 3000) << "throttle 0 without the brake";
-  EXPECT_FLOAT_EQ(rear().brakeTorque, 3000);
+  // Throttle 0 without the brake: the engine drags the wheel it drives with its 3000 N·m, as far
+  // as that wheel's tyre passes it at its peak grip under its load.
+  platform::WheelHit hit;
+  ASSERT_TRUE(rear().getGroundHit(hit));
+  const float passed = rear().forwardFriction.stiffness * hit.force * rear().radius;
+  ASSERT_LT(passed, 3000) << "a tyre passes less than the engine's drag";
+  EXPECT_NEAR(rear().brakeTorque, passed, 0.02f * passed);
+  EXPECT_FLOAT_EQ(front().brakeTorque, 0) << "the engine does not drive the front wheel";
   EXPECT_NEAR(bike->transform().eulerAngles().z, 0, 0.5f);
 }
 
