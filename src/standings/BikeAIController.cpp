@@ -74,6 +74,12 @@ void BikeAIController::onFrame() {
 }
 
 void BikeAIController::onLateFrame() {
+  // A rider in trouble is put back on the road, or backs off and drives itself for a moment.
+  BikeControl* bike = bikeController.get();
+  WaypointContainer* track = waypointsContainer.get();
+  if (bike && track &&
+      recovery.update(*bike, *track, currentWaypoint, platform::gameTime().deltaTime()))
+    return;
   Navigation();
   FixedRaycasts();
   ApplyTorques();
