@@ -60,8 +60,17 @@ RiderRecovery::LapPoint RiderRecovery::nearest(const WaypointContainer& track, V
   // A rider moves a segment or two a frame; thrown far, it is looked for everywhere.
   const size_t window = std::min<size_t>(n, 8);
   for (size_t k = 0; k < window; ++k) consider((hint_ + n - 2 + k) % n);
-  if (bestDistance > 40.0f * 40.0f)
+  // Far from them, another stretch of the lap counts only when the rider is close to it: one
+  // gone off into the country keeps its place on the lap.
+  if (bestDistance > 40.0f * 40.0f) {
+    const LapPoint windowBest = best;
+    const float windowDistance = bestDistance;
     for (size_t i = 0; i < n; ++i) consider(i);
+    if (bestDistance > 15.0f * 15.0f) {
+      best = windowBest;
+      bestDistance = windowDistance;
+    }
+  }
   return best;
 }
 

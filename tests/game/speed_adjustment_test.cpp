@@ -134,6 +134,10 @@ const Situation kSituations[] = {
     {"follow, full under way", false, false, true, true, false, 50, true, 100, 49, 50},
     {"follow at 120", false, false, false, true, false, 120, true, 0, 119, 120},
     {"follow, player standing", true, false, false, true, false, 0, true, 0, -1, 0},
+    // A bike at rest reads a few hundredths from its suspension: still standing, still no cut.
+    {"follow, player settling at rest", true, false, false, true, false, 0.04f, true, 0, -1, 0},
+    {"follow, player creeping at 0.6", true, false, false, true, false, 0.6f, true, 0, -0.4f,
+     0.6f},
 };
 
 TEST_F(Pace, EachStepDrawsFromTheRangeOfThePlayersSituation) {
