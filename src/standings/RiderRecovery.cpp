@@ -21,6 +21,7 @@ constexpr float kClearance = 4;      // metres from any other bike at a reset po
 constexpr float kClearingStep = 6;   // metres further back along the lap per try
 constexpr int kClearingTries = 6;
 constexpr float kGroundSearch = 12;  // how far above the lap point the road is looked for
+constexpr float kNearRoad = 8;       // metres from the lap line: a crashed bike still on the road
 
 float wrapped(float d, float length) {
   if (length <= 0) return d;
@@ -72,6 +73,13 @@ RiderRecovery::LapPoint RiderRecovery::nearest(const WaypointContainer& track, V
     }
   }
   return best;
+}
+
+float RiderRecovery::offLine(const WaypointContainer& track, const LapPoint& at, Vec3 p) {
+  const auto& w = track.waypoints;
+  const Vec3 a = w[at.segment], b = w[(at.segment + 1) % w.size()];
+  const Vec3 q = a + (b - a) * at.t;
+  return std::hypot(q.x - p.x, q.z - p.z);
 }
 
 RiderRecovery::LapPoint RiderRecovery::backFrom(const WaypointContainer& track, LapPoint at,
@@ -130,7 +138,8 @@ bool RiderRecovery::update(BikeControl& bike, const WaypointContainer& track, in
     best_ = progress_;
     sinceAdvance_ = 0;
     backedOff_ = false;
-    if (onRoad_) reached_ = here;
+    // A bike sliding on down the road after its rider fell has got that far round the lap too.
+    if (onRoad_ || (bike.crash && offLine(track, here, p) < kNearRoad)) reached_ = here;
   } else {
     sinceAdvance_ += dt;
   }

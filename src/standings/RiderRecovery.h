@@ -37,6 +37,7 @@ class RiderRecovery {
   };
   void measure(const WaypointContainer& track);
   LapPoint nearest(const WaypointContainer& track, platform::Vec3 p) const;
+  static float offLine(const WaypointContainer& track, const LapPoint& at, platform::Vec3 p);
   LapPoint backFrom(const WaypointContainer& track, LapPoint at, float metres) const;
   void resetOntoRoad(BikeControl& bike, const WaypointContainer& track, int& currentWaypoint);
   bool onRoad(BikeControl& bike);

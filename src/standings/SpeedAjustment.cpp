@@ -14,7 +14,7 @@ namespace {
 constexpr float kAdjustEvery = 4.0f;  // seconds of real time
 constexpr float kSlowSpeed = 10.0f;
 constexpr float kTrailDistance = 50.0f;
-constexpr float kStandingSpeed = 0.5f;
+constexpr float kStandingSpeed = 2.0f;
 }  // namespace
 
 void SpeedAjustment::reflect(platform::TypeBuilder<SpeedAjustment>& t) {
@@ -69,9 +69,10 @@ void SpeedAjustment::AdjustCap() {
 
   float& cap = driver->maximumSpeed;
   auto range = [&cap](float a, float b) { cap = platform::random().range(a, b); };
-  // A bike at rest reads a few hundredths from its suspension settling; counted as moving, a
-  // standing player drew caps just above 0 that stopped every rider dead instead of letting
-  // them ride flat out (a cap at or below 0 lifts the throttle cut).
+  // A bike at rest reads a few hundredths from its suspension settling, and one resting against
+  // a barrier about 1; counted as moving, a standing player drew caps just above 0 that stopped
+  // every rider dead instead of letting them ride flat out (a cap at or below 0 lifts the
+  // throttle cut).
   const float playerSpeed = player->speed < kStandingSpeed ? 0.0f : player->speed;
   auto follow = [&] { range(playerSpeed - 1, playerSpeed); };
   // A stalled player holds the riders back once racing; before the start lights they cruise.

@@ -134,10 +134,11 @@ const Situation kSituations[] = {
     {"follow, full under way", false, false, true, true, false, 50, true, 100, 49, 50},
     {"follow at 120", false, false, false, true, false, 120, true, 0, 119, 120},
     {"follow, player standing", true, false, false, true, false, 0, true, 0, -1, 0},
-    // A bike at rest reads a few hundredths from its suspension: still standing, still no cut.
+    // A bike at rest reads a few hundredths from its suspension, against a barrier about 1:
+    // still standing, still no cut.
     {"follow, player settling at rest", true, false, false, true, false, 0.04f, true, 0, -1, 0},
-    {"follow, player creeping at 0.6", true, false, false, true, false, 0.6f, true, 0, -0.4f,
-     0.6f},
+    {"follow, player resting on a barrier", true, false, false, true, false, 1.1f, true, 0, -1, 0},
+    {"follow, player rolling at 2", true, false, false, true, false, 2, true, 0, 1, 2},
 };
 
 TEST_F(Pace, EachStepDrawsFromTheRangeOfThePlayersSituation) {

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 3600.0));
   raceCmd->add_option("--trace", race.trace, "write every racer's state ten times a second (CSV)");
   raceCmd->add_flag("--json", race.json, "print the result as one JSON object");
+  raceCmd->add_flag("--marks", race.marks,
+                    "with --json, add the lap line and where riders got into trouble");
   common(raceCmd);
 
   BenchOptions bench;
