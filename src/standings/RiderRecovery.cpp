@@ -21,7 +21,7 @@ constexpr float kClearance = 4;      // metres from any other bike at a reset po
 constexpr float kClearingStep = 6;   // metres further back along the lap per try
 constexpr int kClearingTries = 6;
 constexpr float kGroundSearch = 12;  // how far above the lap point the road is looked for
-constexpr float kNearRoad = 8;       // metres from the lap line: a crashed bike still on the road
+constexpr float kNearRoad = 25;  // metres from the lap line: a crashed bike slid on along it
 
 float wrapped(float d, float length) {
   if (length <= 0) return d;
