@@ -17,11 +17,11 @@ using platform::Vec3;
 namespace {
 constexpr float kProgressStep = 0.5f;  // forward moves under this are no progress
 constexpr float kGroundLookEvery = 0.1f;
-constexpr float kClearance = 4;      // metres from any other bike at a reset point
-constexpr float kClearingStep = 6;   // metres further back along the lap per try
+constexpr float kClearance = 4;     // metres from any other bike at a reset point
+constexpr float kClearingStep = 6;  // metres further back along the lap per try
 constexpr int kClearingTries = 6;
 constexpr float kGroundSearch = 12;  // how far above the lap point the road is looked for
-constexpr float kNearRoad = 25;  // metres from the lap line: a crashed bike slid on along it
+constexpr float kNearRoad = 25;      // metres from the lap line: a crashed bike slid on along it
 
 float wrapped(float d, float length) {
   if (length <= 0) return d;
@@ -50,8 +50,8 @@ RiderRecovery::LapPoint RiderRecovery::nearest(const WaypointContainer& track, V
   auto consider = [&](size_t i) {
     const Vec3 a = w[i], b = w[(i + 1) % n];
     const float ux = b.x - a.x, uz = b.z - a.z, len2 = ux * ux + uz * uz;
-    const float t = len2 > 0 ? std::clamp(((p.x - a.x) * ux + (p.z - a.z) * uz) / len2, 0.0f, 1.0f)
-                             : 0.0f;
+    const float t =
+        len2 > 0 ? std::clamp(((p.x - a.x) * ux + (p.z - a.z) * uz) / len2, 0.0f, 1.0f) : 0.0f;
     const float dx = a.x + ux * t - p.x, dz = a.z + uz * t - p.z, d = dx * dx + dz * dz;
     if (d < bestDistance) {
       bestDistance = d;
@@ -153,9 +153,8 @@ bool RiderRecovery::update(BikeControl& bike, const WaypointContainer& track, in
     return false;
   }
   const Vec3 at = track.waypoints[here.segment];
-  const bool below = p.y < at.y - kBelowTrack && p.y < track.waypoints[(here.segment + 1) %
-                                                                       track.count()].y -
-                                                           kBelowTrack;
+  const bool below = p.y < at.y - kBelowTrack &&
+                     p.y < track.waypoints[(here.segment + 1) % track.count()].y - kBelowTrack;
   if (justUp || below || sinceAdvance_ >= kStallSeconds || offRoad_ >= kOffRoadSeconds) {
     resetOntoRoad(bike, track, currentWaypoint);
     return false;

@@ -55,7 +55,7 @@ class RiderRecovery {
   float sinceGroundLook_ = 0;
   bool onRoad_ = true;
   bool wasCrashed_ = false;
-  float backingOff_ = 0;   // seconds of backing off left
+  float backingOff_ = 0;    // seconds of backing off left
   bool backedOff_ = false;  // already backed off in this stall
   float backOffSteer_ = 0;
   int resets_ = 0;

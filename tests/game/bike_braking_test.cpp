@@ -65,7 +65,8 @@ TEST_F(Slowing, ShuttingTheThrottleFrom180SlowsTheBikeAlongItsPathWithoutLocking
       if (f < 10) continue;
       const Attitude a = attitude();
       worst = {std::max(worst.offPath, a.offPath), std::max(worst.roll, a.roll)};
-      slowestRear = std::min(slowestRear, rear().spin() * rear().radius / body->velocity().magnitude());
+      slowestRear =
+          std::min(slowestRear, rear().spin() * rear().radius / body->velocity().magnitude());
       ASSERT_FALSE(bike->crash);
     }
     EXPECT_LE(bike->speed, 20) << "engine braking brings it down within 20 s";
@@ -86,7 +87,8 @@ TEST_F(Slowing, AFullBrakeFrom150StopsWithin60MetresStraight) {
   int frames = 0;
   for (; frames < 60 * 10 && (frames < 10 || bike->speed > 0.5f); ++frames) {
     engine.frame();
-    worstHeading = std::max(worstHeading, std::fabs(deltaAngle(0, bike->transform().eulerAngles().y)));
+    worstHeading =
+        std::max(worstHeading, std::fabs(deltaAngle(0, bike->transform().eulerAngles().y)));
   }
   bike->accel = 0;  // held back at rest would reverse
   const float distance = platform::distance(bike->transform().position(), start);

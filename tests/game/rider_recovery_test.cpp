@@ -81,7 +81,7 @@ class RiderInTrouble : public ::testing::Test {
 TEST_F(RiderInTrouble, IsPutBackOnTheRoadAtItsLapPointFacingAlongTheLap) {
   struct Case {
     const char* name;
-    float seconds;     // how long it is left in trouble
+    float seconds;  // how long it is left in trouble
     float throttle;
     Vec3 thrown;       // where it is moved once it has ridden a little
     bool resetBefore;  // reset within `seconds`

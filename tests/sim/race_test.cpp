@@ -264,8 +264,8 @@ TEST(BalanceCommand, WritesOneRowPerLevelWithItsChecksAndAPicturePerLevel) {
   const auto [status, said] = sim("balance --races 1 --jobs 4 --out " + out.string());
   ASSERT_EQ(status, 0) << said;
   for (int level = 1; level <= 10; ++level) {
-    const auto png = dir / "balance" / ((level < 10 ? "level0" : "level") +
-                                        std::to_string(level) + ".png");
+    const auto png =
+        dir / "balance" / ((level < 10 ? "level0" : "level") + std::to_string(level) + ".png");
     std::ifstream picture(png, std::ios::binary);
     std::string signature(8, '\0');
     picture.read(signature.data(), 8);

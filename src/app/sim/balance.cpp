@@ -99,8 +99,8 @@ struct LevelPicture {
 struct Summary {
   int races = 0;
   int ridersFinished = 0, riders = 0;
-  int crashes = 0;      // riders thrown off, all races
-  double spread = 0;    // the widest gap from first to last finisher of a race
+  int crashes = 0;    // riders thrown off, all races
+  double spread = 0;  // the widest gap from first to last finisher of a race
   int playerFinished = 0;
   int bestPosition = 99, worstPosition = 0;
   double fastest = INFINITY, slowest = 0;
@@ -159,7 +159,8 @@ void add(Summary& s, const nlohmann::json& r, bool idle) {
 
 void collect(LevelPicture& picture, const nlohmann::json& r) {
   if (picture.line.empty() && r.contains("lap_line"))
-    for (const auto& p : r["lap_line"]) picture.line.emplace_back(p[0].get<double>(), p[1].get<double>());
+    for (const auto& p : r["lap_line"])
+      picture.line.emplace_back(p[0].get<double>(), p[1].get<double>());
   if (r.contains("marks"))
     for (const auto& m : r["marks"])
       picture.marks.push_back({m[0].get<std::string>(), m[1].get<double>(), m[2].get<double>()});

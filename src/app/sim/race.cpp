@@ -67,7 +67,7 @@ struct Racer {
   RacerResult result;
   bool onRoad = true;
   bool wasDown = false;
-  bool out = false;  // eliminated
+  bool out = false;          // eliminated
   double offRoadSince = -1;  // start of the running stint off the road
   bool offMarked = false, stallMarked = false;
 };

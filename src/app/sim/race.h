@@ -66,7 +66,7 @@ struct RaceResult {
   std::vector<std::string> eliminated;  // in the order they went out
   double fuelLeft = -1;                 // negative: the level has no fuel tank
   std::vector<StoreChange> storeChanges;
-  std::vector<std::string> analytics;  // event names, in order
+  std::vector<std::string> analytics;   // event names, in order
   std::vector<platform::Vec3> lapLine;  // the waypoints, with marks only
   std::vector<TroubleMark> marks;       // computer riders' trouble, with marks only
   // For throughput figures.

@@ -219,11 +219,12 @@ TEST_F(Bodies, FreezingPositionAxesStopsTheMotionAlongThem) {
     RigidbodyConstraints freeze;
     Vec3 stays;  // 1 on each frozen axis
   };
-  for (Case c : {Case{"x and z", RigidbodyConstraints::FreezePositionX |
-                                     RigidbodyConstraints::FreezePositionZ |
-                                     RigidbodyConstraints::FreezeRotation,
-                      {1, 0, 1}},
-                 Case{"x only", RigidbodyConstraints::FreezePositionX, {1, 0, 0}}}) {
+  for (Case c :
+       {Case{"x and z",
+             RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ |
+                 RigidbodyConstraints::FreezeRotation,
+             {1, 0, 1}},
+        Case{"x only", RigidbodyConstraints::FreezePositionX, {1, 0, 0}}}) {
     SCOPED_TRACE(c.name);
     ground();
     Rigidbody& rb = dynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1}, 220);
