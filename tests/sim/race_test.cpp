@@ -213,7 +213,9 @@ TEST(RaceCommand, TheRidersRaceOnAfterThePlayersFinishToTheirOwn) {
   ASSERT_GE(j["racers"].size(), 2u);
   for (const auto& r : j["racers"]) {
     EXPECT_TRUE(r["finished"].get<bool>()) << r["name"];
-    if (r["kind"] == "player") EXPECT_NEAR(r["finish_time"].get<double>(), end - 5, 0.1);
+    if (r["kind"] == "player") {
+      EXPECT_NEAR(r["finish_time"].get<double>(), end - 5, 0.1);
+    }
   }
   EXPECT_EQ(j["analytics"], nlohmann::json::array({"completed_level_1"})) << "nothing more after";
   EXPECT_GT(j["lap_line"].size(), 10u);

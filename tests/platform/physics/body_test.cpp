@@ -239,7 +239,9 @@ TEST_F(Bodies, FreezingPositionAxesStopsTheMotionAlongThem) {
     EXPECT_NEAR(c.stays.z * (p.z - parked.z), 0, 0.01f);
     EXPECT_NEAR(c.stays.x * rb.velocity().x, 0, 1e-4f);
     EXPECT_NEAR(c.stays.z * rb.velocity().z, 0, 1e-4f);
-    if (c.stays.z == 0) EXPECT_GT(p.z - parked.z, 1) << "the free axis keeps moving";
+    if (c.stays.z == 0) {
+      EXPECT_GT(p.z - parked.z, 1) << "the free axis keeps moving";
+    }
     engine.world().destroy(rb.gameObject());
     engine.world().destroy(*engine.world().find("Ground"));
     steps(1);
