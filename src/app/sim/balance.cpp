@@ -31,16 +31,20 @@ constexpr double kFastestFinish = 60;
 constexpr double kSlowestFinish = 150;
 // An idle player never finishes: the race is called off once the field is surely home.
 constexpr double kIdleTimeLimit = 200;
+constexpr float kHardFullPace = 1.0f, kHardHalfPace = 0.5f;
 
 struct Job {
   int level;
   bool idle;
   uint64_t seed;
+  float hardPace = 0;  // above 0: a "Hard" race with the autopilot at this pace
   pid_t pid = -1;
   int fd = -1;
   std::string output;
   int status = -1;
 };
+
+std::string fixed(double v, int digits = 1);
 
 std::string selfPath() {
   std::error_code ec;
@@ -56,6 +60,8 @@ bool start(Job& job, const std::string& exe, const BalanceOptions& options) {
                                    "--player", job.idle ? "idle" : "autopilot",
                                    "--json",   "--marks"};
   if (job.idle) args.insert(args.end(), {"--time-limit", std::to_string(int(kIdleTimeLimit))});
+  if (job.hardPace > 0)
+    args.insert(args.end(), {"--difficulty", "hard", "--pace", fixed(job.hardPace, 1)});
   if (!options.contentRoot.empty())
     args.insert(args.end(), {"--content", options.contentRoot.string()});
   std::vector<char*> argv;
@@ -218,7 +224,7 @@ bool drawPicture(const LevelPicture& picture, const std::filesystem::path& path)
   return platform::writePng(path, kSize, kSize, rgb);
 }
 
-std::string fixed(double v, int digits = 1) {
+std::string fixed(double v, int digits) {
   std::ostringstream o;
   o.setf(std::ios::fixed);
   o.precision(digits);
@@ -260,6 +266,11 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
     for (bool idle : {true, false})
       for (int i = 1; i <= options.races; ++i)
         all.push_back({level, idle, static_cast<uint64_t>(i)});
+  // A smaller sample of the "Hard" riders, at the autopilot's full and half pace.
+  for (int level = 1; level <= 10; ++level)
+    for (float pace : {kHardFullPace, kHardHalfPace})
+      for (int i = 1; i <= options.hardRaces; ++i)
+        all.push_back({level, false, static_cast<uint64_t>(i), pace});
 
   const std::string exe = selfPath();
   std::map<pid_t, Job*> running;
@@ -287,6 +298,7 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
 
   std::map<int, Summary> idle, pilot;
   std::map<int, LevelPicture> pictures;
+  std::pair<int, int> hardFull{0, 0}, hardHalf{0, 0};  // victories, races
   for (Job& j : all) {
     if (j.status != 0) {
       err << "kestrova-sim balance: the race of level " << j.level << " with seed " << j.seed
@@ -295,6 +307,12 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
     }
     try {
       const nlohmann::json r = nlohmann::json::parse(j.output);
+      if (j.hardPace > 0) {
+        auto& [won, raced] = j.hardPace == kHardFullPace ? hardFull : hardHalf;
+        won += r["outcome"] == "victory";
+        ++raced;
+        continue;
+      }
       add(j.idle ? idle[j.level] : pilot[j.level], r, j.idle);
       collect(pictures[j.level], r);
     } catch (const std::exception& e) {
@@ -345,6 +363,12 @@ int balanceCommand(const BalanceOptions& options, std::ostream& out, std::ostrea
        << b.crashes << " | " << a.racesOverLimits << ", " << b.racesOverLimits << " | "
        << (meets(level, a, b) ? "pass" : "**fail**") << " |\n";
   }
+  if (hardFull.second > 0)
+    md << "\n\"Hard\" riders (`kestrova-sim race --difficulty hard`: their own speed range with a "
+          "rubber band on the gap, not the player's speed), "
+       << options.hardRaces << " races a level: at pace 1 the player won " << hardFull.first
+       << " of " << hardFull.second << ", at pace 0.5 " << hardHalf.first << " of "
+       << hardHalf.second << ".\n";
   if (options.out.empty()) {
     out << md.str();
     return 0;

@@ -27,6 +27,7 @@
 #include "race/GameManager.h"
 #include "race/Instruction.h"
 #include "shared/SceneNames.h"
+#include "shared/SettingsKeys.h"
 #include "shared/WaypointContainer.h"
 #include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
@@ -174,6 +175,7 @@ RaceResult runRace(const RaceOptions& options) {
     throw std::runtime_error("--start-delay is 0 up to the time limit");
   ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
+  if (options.hard) engine.store().setInt(keys::Difficulty, 1);
   const auto storeBefore = engine.store().entries();
   const int gameplay = prepareRace(engine, options.contentRoot, options.level);
   // The start scene brings the ad service, which stays for the race.

@@ -25,6 +25,7 @@ struct RaceOptions {
   std::filesystem::path dataDir;  // empty: a scratch folder removed afterwards
   std::filesystem::path trace;    // a CSV of every racer, ten rows a second, when set
   bool json = false;              // one JSON object instead of a table
+  bool hard = false;              // the riders' "Hard" pace (stored setting) instead of "Normal"
   bool marks = false;             // the JSON also holds the lap line and where racers got into
                                   // trouble
 };
