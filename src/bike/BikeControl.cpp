@@ -396,7 +396,7 @@ void BikeControl::wheelPass(size_t i, float throttle, float dt, float& rpmSum, i
   if (platform::Collider* own = visualColliders_[i].get()) own->setEnabled(crash);
 
   if (!brake && throttle >= 0) {
-    c->brakeTorque = throttle == 0 ? 3000.0f : 0.0f;
+    c->brakeTorque = throttle == 0 ? engineBraking(w, *c) : 0.0f;
     slip = lerp(slip, 1.0f, 0.02f);
     w_rotate = w.rotation;
   } else if (brake && throttle >= 0 && front) {
@@ -425,6 +425,22 @@ void BikeControl::wheelPass(size_t i, float throttle, float dt, float& rpmSum, i
     visual->transform().setLocalRotation(platform::Quat::euler(w.rotation, 0, 0));
 
   suspension(i);
+}
+
+// The engine drags only the wheel it drives, through a slipper clutch: it passes the engine's
+// 3000 N·m only up to the torque the tyre passes to the road at its peak grip under its present
+// load, so a shut throttle slows the bike without ever locking the wheel, and the front keeps
+// all its side grip. 3000 on both wheels, several times what a tyre passes, stopped the bike
+// at 1.7 g; the load it threw onto the front wheel made the bike oversteer, and from 130 with a
+// little steering it yawed 40 degrees off its path within a second.
+float BikeControl::engineBraking(const WheelComponent& w, const platform::WheelCollider& c) const {
+  constexpr float kEngineBraking = 3000;
+  if (!w.drive) return 0;
+  platform::WheelHit hit;
+  if (!c.getGroundHit(hit)) return 0;  // nothing to slow against
+  const platform::WheelFrictionCurve& f = c.forwardFriction;
+  const float passed = std::fabs(f.extremumValue * f.stiffness) * hit.force * c.radius;
+  return std::min(kEngineBraking, passed);
 }
 
 void BikeControl::boostPass(float dt) {
@@ -488,12 +504,17 @@ void BikeControl::driveWheels(float throttle, float torque) {
     platform::WheelCollider* c = w.collider.get();
     if (!c) continue;
     if (w.drive) {
+      // The limit holds the driven wheel's own surface speed too: a wheel spinning far past the
+      // ground (reverse's -10 ratio does it) would otherwise drive the bike on past the limit
+      // when the torque is cut, to 76 in reverse against a limit of 60.
+      const float limit =
+          currentGear > 0 ? bikeSetting.LimitForwardSpeed : bikeSetting.LimitBackwardSpeed;
+      const float wheelSpeed = std::fabs(c->spin()) * c->radius * 2.7f;
       if (std::fabs(c->rpm()) > std::fabs(wantedRPM)) {
         c->motorTorque = 0;
       } else if (brake || throttle == 0 || NeutralGear) {
         c->motorTorque = 0;
-      } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
-                 (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {
+      } else if (speed < limit && wheelSpeed < limit) {
         c->motorTorque = 0.9f * c->motorTorque + torque;
       } else {
         c->motorTorque = 0;

@@ -104,6 +104,8 @@ class BikeControl : public platform::Component {
   // Brakes, grip, boost, spin and suspension of one wheel; adds the driven wheels' engine
   // feedback to rpmSum.
   void wheelPass(size_t i, float throttle, float dt, float& rpmSum, int& driven);
+  // The engine-braking torque that reaches a wheel with the throttle shut.
+  float engineBraking(const WheelComponent& w, const platform::WheelCollider& c) const;
   void boostPass(float dt);
   void suspension(size_t i);
   // Motor and brake torque from the engine, and the steer angle.

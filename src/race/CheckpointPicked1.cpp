@@ -8,9 +8,11 @@
 #include "standings/SpeedAjustment.h"
 
 namespace {
-// A rider's controller sits on the top object of the collider's hierarchy.
+// A rider's controller sits on the rider's bike, the nearest object up from the collider that
+// carries one: in a race the riders are grouped under one object, which is the top of the
+// hierarchy.
 void limitRider(platform::Collider& collider, float limit) {
-  if (auto* bike = collider.transform().root().gameObject().getComponent<BikeControl>())
+  if (auto* bike = collider.gameObject().getComponentInParent<BikeControl>())
     bike->bikeSetting.LimitForwardSpeed = limit;
 }
 }  // namespace

@@ -22,6 +22,9 @@ inline constexpr const char* Env = "Env";
 inline constexpr const char* accepted = "accepted";
 inline constexpr const char* PNENTERED = "PNENTERED";
 inline constexpr const char* playername = "playername";
+// The riders' pace: 0 (or absent) "Normal", they follow the player's speed; 1 "Hard", they race
+// their own speed range.
+inline constexpr const char* Difficulty = "Difficulty";
 
 // The value a bike or a modification variation holds once bought.
 inline constexpr const char* Purchased = "Purchased";

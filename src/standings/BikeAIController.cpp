@@ -16,6 +16,9 @@
 using platform::mathf::clamp;
 
 namespace {
+// Far over a brake zone's speed a rider brakes: a shut throttle alone (engine braking on the rear
+// wheel, up to its grip) slows it at about a third of what it needs before the bend.
+constexpr float kBrakeAbove = 20;
 // speed / cap, clamped to 0..1; a cap of 0 counts as reached rather than dividing by it.
 float shareOf(float speed, float cap) {
   if (cap == 0) return 1;
@@ -74,6 +77,12 @@ void BikeAIController::onFrame() {
 }
 
 void BikeAIController::onLateFrame() {
+  // A rider in trouble is put back on the road, or backs off and drives itself for a moment.
+  BikeControl* bike = bikeController.get();
+  WaypointContainer* track = waypointsContainer.get();
+  if (bike && track &&
+      recovery.update(*bike, *track, currentWaypoint, platform::gameTime().deltaTime()))
+    return;
   Navigation();
   FixedRaycasts();
   ApplyTorques();
@@ -115,7 +124,9 @@ void BikeAIController::Navigation() {
     s = -waypointSteer - newInputSteer;  // a fallen rider's bike points the other way
   steerInput = clamp(s, -1, 1);
 
-  if (inBrakeZone) {
+  if (inBrakeZone && !bike->NeutralGear && bike->speed > maximumSpeedInBrakeZone + kBrakeAbove) {
+    motorInput = -1;
+  } else if (inBrakeZone) {
     motorInput = bike->NeutralGear ? 0 : 1 - shareOf(bike->speed, maximumSpeedInBrakeZone);
   } else if (bike->speed >= 10 && !bike->NeutralGear) {
     motorInput = clamp(1 - std::fabs(waypointSteer), 0.5f, 1) - 0.5f * std::fabs(newInputSteer);

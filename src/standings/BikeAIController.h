@@ -3,6 +3,7 @@
 // around what its six probes see, and hands throttle, steering and brake to its bike.
 
 #include "platform/core/component.h"
+#include "standings/RiderRecovery.h"
 
 class BikeControl;
 class WaypointContainer;
@@ -47,4 +48,7 @@ class BikeAIController : public platform::Component {
   void onLateFrame() override;
   void onTriggerEnter(platform::Collider& other) override;
   void onTriggerExit(platform::Collider& other) override;
+
+  // Puts the rider back on the road when it is in trouble (crashed, stuck, off the road).
+  RiderRecovery recovery;
 };

@@ -3,7 +3,9 @@
 #include "bike/BikeControl.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/store/settings_store.h"
 #include "race/GameManager.h"
+#include "shared/SettingsKeys.h"
 #include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
 
@@ -14,6 +16,12 @@ namespace {
 constexpr float kAdjustEvery = 4.0f;  // seconds of real time
 constexpr float kSlowSpeed = 10.0f;
 constexpr float kTrailDistance = 50.0f;
+constexpr float kStandingSpeed = 2.0f;
+constexpr int kHard = 1;
+// The Hard riders' own range, and the gap behind the player at which their band is full.
+constexpr float kHardMinimum = 190;
+constexpr float kHardMaximum = 230;
+constexpr float kBandGap = 200;
 }  // namespace
 
 void SpeedAjustment::reflect(platform::TypeBuilder<SpeedAjustment>& t) {
@@ -68,7 +76,12 @@ void SpeedAjustment::AdjustCap() {
 
   float& cap = driver->maximumSpeed;
   auto range = [&cap](float a, float b) { cap = platform::random().range(a, b); };
-  auto follow = [&] { range(player->speed - 1, player->speed); };
+  // A bike at rest reads a few hundredths from its suspension settling, and one resting against
+  // a barrier about 1; counted as moving, a standing player drew caps just above 0 that stopped
+  // every rider dead instead of letting them ride flat out (a cap at or below 0 lifts the
+  // throttle cut).
+  const float playerSpeed = player->speed < kStandingSpeed ? 0.0f : player->speed;
+  auto follow = [&] { range(playerSpeed - 1, playerSpeed); };
   // A stalled player holds the riders back once racing; before the start lights they cruise.
   auto holdBack = [&] {
     if (underWay)
@@ -104,4 +117,12 @@ void SpeedAjustment::AdjustCap() {
       range(200, 250);
   }
   if (followplayerspeed) follow();
+
+  // Hard: the rider races its own range, whatever the player's speed, and a rubber band on the
+  // gap along the lap speeds it up while it trails (by up to half as much again 200 m back).
+  if (platform::settings().getInt(keys::Difficulty) == kHard && underWay) {
+    const float gap = mine && theirs ? mine->tempDistance - theirs->tempDistance : 0;
+    const float band = 1 + 0.5f * platform::mathf::clamp(gap / kBandGap, 0, 1);
+    range(kHardMinimum * band, kHardMaximum * band);
+  }
 }

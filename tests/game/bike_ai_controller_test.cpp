@@ -123,7 +123,9 @@ TEST_F(RiderDriver, ThrottleFollowsSpeedTurnsObstaclesAndBrakeZones) {
       {0, false, 0, 50, 1},           // brake zone: full at standstill
       {25, false, 0, 50, 0.5f},       //   half at half the target
       {50, false, 0, 50, 0},          //   none at the target
-      {80, false, 0, 50, 0},          //   or above it
+      {70, false, 0, 50, 0},          //   or up to 20 above it
+      {70.1f, false, 0, 50, -1},      //   beyond that it brakes
+      {80, true, 0, 50, 0},           //   but never in neutral
       {25, true, 0, 50, 0},           //   and none in neutral
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "bike_fixture.h"
 #include "platform/input/input.h"
+#include "platform/physics/wheel_collider.h"
 
 #include <cmath>
 
@@ -30,8 +31,14 @@ TEST_F(BikeOnGround, StandsStillOnEngineBrakingAndSettlesOnItsSuspension) {
   ride(3);
   EXPECT_LT(bike->speed, 0.1f);
   EXPECT_TRUE(bike->grounded);
-  EXPECT_FLOAT_EQ(front().brakeTorque, 3000) << "throttle 0 without the brake";
-  EXPECT_FLOAT_EQ(rear().brakeTorque, 3000);
+  // Throttle 0 without the brake: the engine drags the wheel it drives with its 3000 N·m, as far
+  // as that wheel's tyre passes it at its peak grip under its load.
+  platform::WheelHit hit;
+  ASSERT_TRUE(rear().getGroundHit(hit));
+  const float passed = rear().forwardFriction.stiffness * hit.force * rear().radius;
+  ASSERT_LT(passed, 3000) << "a tyre passes less than the engine's drag";
+  EXPECT_NEAR(rear().brakeTorque, passed, 0.02f * passed);
+  EXPECT_FLOAT_EQ(front().brakeTorque, 0) << "the engine does not drive the front wheel";
   EXPECT_NEAR(bike->transform().eulerAngles().z, 0, 0.5f);
 }
 
@@ -69,6 +76,35 @@ TEST_F(BikeOnGround, HoldingBackAtRestReversesUnderTheNegativeRatio) {
   EXPECT_LT(rear().motorTorque, 0) << "T = curTorque x -10 x efficiency";
   EXPECT_LT(platform::dot(body->velocity(), bike->transform().forward()), -0.5f);
   EXPECT_LE(bike->speed, 65);
+}
+
+TEST_F(BikeOnGround, UnderPowerTheSpeedLimitsHoldWithoutOvershoot) {
+  // Reverse's -10 ratio spins the rear wheel far past the ground; cut at the limit, the wheel
+  // used to drive the bike on to 76 against a limit of 60.
+  struct Case {
+    const char* name;
+    float throttle;
+    float limit;  // the limit the case sets, in its direction
+  };
+  for (Case c : {Case{"reverse", -1, 60}, Case{"forward at a speed gate's 87", 1, 87}}) {
+    SCOPED_TRACE(c.name);
+    body->setVelocity({});
+    body->setAngularVelocity({});
+    ride(1);
+    bike->accel = 1;
+    controllerStep();  // into gear 1
+    bike->shiftDelay = 0;
+    bike->bikeSetting.LimitForwardSpeed = c.throttle > 0 ? c.limit : 220;
+    float top = 0;
+    for (int f = 0; f < 60 * 20; ++f) {
+      bike->accel = c.throttle;
+      engine.frame();
+      top = std::max(top, bike->speed);
+    }
+    EXPECT_LT(top, c.limit + 1.5f);
+    EXPECT_GT(bike->speed, c.limit - 5) << "it gets there";
+    EXPECT_EQ(bike->currentGear == 0, c.throttle < 0);
+  }
 }
 
 TEST_F(BikeOnGround, ThrottleBackWhileMovingBrakesEveryWheel) {

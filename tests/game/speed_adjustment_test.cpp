@@ -7,7 +7,9 @@
 #include "game_types.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/core/engine.h"
+#include "platform/store/settings_store.h"
 #include "race/GameManager.h"
+#include "shared/SettingsKeys.h"
 #include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
 #include "standings/SpeedAjustment.h"
@@ -134,6 +136,11 @@ const Situation kSituations[] = {
     {"follow, full under way", false, false, true, true, false, 50, true, 100, 49, 50},
     {"follow at 120", false, false, false, true, false, 120, true, 0, 119, 120},
     {"follow, player standing", true, false, false, true, false, 0, true, 0, -1, 0},
+    // A bike at rest reads a few hundredths from its suspension, against a barrier about 1:
+    // still standing, still no cut.
+    {"follow, player settling at rest", true, false, false, true, false, 0.04f, true, 0, -1, 0},
+    {"follow, player resting on a barrier", true, false, false, true, false, 1.1f, true, 0, -1, 0},
+    {"follow, player rolling at 2", true, false, false, true, false, 2, true, 0, 1, 2},
 };
 
 TEST_F(Pace, EachStepDrawsFromTheRangeOfThePlayersSituation) {
@@ -158,6 +165,37 @@ TEST_F(Pace, EachStepDrawsFromTheRangeOfThePlayersSituation) {
       EXPECT_LE(cap(0), s.hi) << s.label;
     }
   }
+}
+
+TEST_F(Pace, HardRidersRaceTheirOwnRangeWithABandOnTheGap) {
+  SpeedAjustment& p = activate(0);
+  p.isaveragetoplayer = true;
+  SpeedAjustment::followplayerspeed = true;
+  bike->speed = 120;
+  playerStandings->tempDistance = 300;
+  struct Case {
+    const char* label;
+    int difficulty;
+    bool underWay;
+    float trail;  // rider's progress measure minus the player's: positive trails
+    float lo, hi;
+  };
+  for (Case c : {Case{"normal follows the player", 0, true, 100, 119, 120},
+                 Case{"hard, level with the player", 1, true, 0, 190, 230},
+                 Case{"hard, leading", 1, true, -150, 190, 230},
+                 Case{"hard, 100 m behind", 1, true, 100, 237.5f, 287.5f},
+                 Case{"hard, far behind: the band is full", 1, true, 900, 285, 345},
+                 Case{"hard before the start follows as normal", 1, false, 100, 119, 120}}) {
+    engine.store().setInt(keys::Difficulty, c.difficulty);
+    SpeedAjustment::isaibikesaccelrated = c.underWay;
+    standings(0).tempDistance = 300 + c.trail;
+    for (int draw = 0; draw < 8; ++draw) {
+      p.AdjustCap();
+      EXPECT_GE(cap(0), c.lo) << c.label;
+      EXPECT_LE(cap(0), c.hi) << c.label;
+    }
+  }
+  engine.store().setInt(keys::Difficulty, 0);
 }
 
 TEST_F(Pace, WithoutThePlayersBikeOrStandingsTheCapIsLeftOrTheRiderCountsAsClose) {

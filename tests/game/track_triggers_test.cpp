@@ -71,9 +71,9 @@ class TrackTriggers : public ::testing::Test {
 
   // Bikes ride in lanes of their own so they never push each other.
   GameObject& bike(const std::string& name, const char* rootTag, const char* colliderTag, float z,
-                   float lane = 0) {
+                   float lane = 0, GameObject* group = nullptr) {
     World& w = engine.world();
-    auto& root = w.createObject(name);
+    auto& root = w.createObject(name, group);
     root.setTag(rootTag);
     root.transform().setPosition({lane, 0, z});
     root.addComponent<Rigidbody>().useGravity = false;
@@ -195,6 +195,22 @@ TEST_F(TrackTriggers, TheSpeedGateCapsRidersInsideAndRaisesThePlayerOnExit) {
     EXPECT_EQ(limit(*player), s.player);
     EXPECT_EQ(SpeedAjustment::followplayerspeed, s.follow);
   }
+}
+
+// In a race the riders sit under a group object ("/Riders"), so the top of a rider's collider
+// is the group, not the rider's bike.
+TEST_F(TrackTriggers, TheSpeedGateFindsTheBikeOfARiderInsideAGroup) {
+  trigger<CheckpointPicked1>("SpeedGate", 0);
+  auto& riders = engine.world().createObject("Riders");
+  auto& rider = bike("Rider", tags::Ai, tags::Aicollider, -10, -1.2f, &riders);
+  riders.addComponent<BikeControl>().setEnabled(false);  // a stray one on the group is not it
+  engine.frame(kStep);
+  limit(rider) = limit(riders) = 150;
+  rideTo(rider, 0);
+  EXPECT_EQ(limit(rider), 87);
+  rideTo(rider, 10);
+  EXPECT_EQ(limit(rider), 100);
+  EXPECT_EQ(limit(riders), 150);
 }
 
 TEST_F(TrackTriggers, TheLastRespawnPosePassedWins) {

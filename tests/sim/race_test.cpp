@@ -204,6 +204,32 @@ TEST(RaceCommand, TheSameSeedGivesTheSameBytesAndAnIdlePlayerIsLeftBehind) {
   EXPECT_NEAR(j["race_time"].get<double>(), 90, 0.05);
 }
 
+TEST(RaceCommand, TheRidersRaceOnAfterThePlayersFinishToTheirOwn) {
+  const auto [status, out] = sim("race --level 1 --seed 1 --json --marks");
+  ASSERT_EQ(status, 0) << out;
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_EQ(j["outcome"], "victory");
+  const double end = j["race_time"].get<double>();
+  ASSERT_GE(j["racers"].size(), 2u);
+  for (const auto& r : j["racers"]) {
+    EXPECT_TRUE(r["finished"].get<bool>()) << r["name"];
+    if (r["kind"] == "player") {
+      EXPECT_NEAR(r["finish_time"].get<double>(), end - 5, 0.1);
+    }
+  }
+  EXPECT_EQ(j["analytics"], nlohmann::json::array({"completed_level_1"})) << "nothing more after";
+  EXPECT_GT(j["lap_line"].size(), 10u);
+  EXPECT_TRUE(j["marks"].is_array());
+}
+
+TEST(RaceCommand, IdleRacesDifferWithTheSeed) {
+  const auto a = sim("race --level 1 --player idle --seed 1 --time-limit 150 --json");
+  const auto b = sim("race --level 1 --player idle --seed 2 --time-limit 150 --json");
+  ASSERT_EQ(a.first, 0);
+  ASSERT_EQ(b.first, 0);
+  EXPECT_NE(nlohmann::json::parse(a.second)["racers"], nlohmann::json::parse(b.second)["racers"]);
+}
+
 TEST(RaceCommand, BadOptionsAreRefusedWithStatusTwo) {
   for (const char* args : {"race --level 0 --json", "race --level 11", "race --level 1 --pace 2",
                            "race --level 1 --player ghost", "race"}) {
@@ -232,11 +258,21 @@ TEST(BenchCommand, PrintsThroughputBesideTheFloorMemoryAndNavmeshBuilds) {
 
 namespace {
 
-TEST(BalanceCommand, WritesOneRowPerLevelWithItsChecks) {
-  const std::filesystem::path out =
+TEST(BalanceCommand, WritesOneRowPerLevelWithItsChecksAndAPicturePerLevel) {
+  const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("kestrova-balance-" + std::to_string(::getpid()));
-  const auto [status, said] = sim("balance --races 1 --jobs 8 --out " + out.string());
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path out = dir / "balance.md";
+  const auto [status, said] = sim("balance --races 1 --jobs 4 --out " + out.string());
   ASSERT_EQ(status, 0) << said;
+  for (int level = 1; level <= 10; ++level) {
+    const auto png =
+        dir / "balance" / ((level < 10 ? "level0" : "level") + std::to_string(level) + ".png");
+    std::ifstream picture(png, std::ios::binary);
+    std::string signature(8, '\0');
+    picture.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n") << png;
+  }
   std::ifstream in(out);
   std::string line;
   int rows = 0;
@@ -247,7 +283,7 @@ TEST(BalanceCommand, WritesOneRowPerLevelWithItsChecks) {
           << line;
     }
   EXPECT_EQ(rows, 10);
-  std::filesystem::remove(out);
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(sim("balance --races 0").first, 2);
 }
 

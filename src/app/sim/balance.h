@@ -9,6 +9,7 @@ namespace sim {
 
 struct BalanceOptions {
   int races = 20;             // per level and player mode
+  int hardRaces = 3;          // per level and pace, with the "Hard" riders
   int jobs = 0;               // races run at once; 0: one per processor
   std::filesystem::path out;  // empty: standard output
   std::filesystem::path contentRoot;

@@ -27,6 +27,7 @@
 #include "race/GameManager.h"
 #include "race/Instruction.h"
 #include "shared/SceneNames.h"
+#include "shared/SettingsKeys.h"
 #include "shared/WaypointContainer.h"
 #include "standings/BikeAIController.h"
 #include "standings/PositionManager.h"
@@ -67,7 +68,9 @@ struct Racer {
   RacerResult result;
   bool onRoad = true;
   bool wasDown = false;
-  bool out = false;  // eliminated
+  bool out = false;          // eliminated
+  double offRoadSince = -1;  // start of the running stint off the road
+  bool offMarked = false, stallMarked = false;
 };
 
 bool shown(const platform::Handle<platform::GameObject>& o) {
@@ -102,15 +105,43 @@ constexpr int kReadingFrames = 60;
 // A race frozen this long (real frames at time scale 0) with no end panel is called off.
 constexpr int kFrozenFrames = 60 * 60;
 
-// On the road when the ground under the bike is road; a bike in the air over a jump is neither.
-bool onRoad(platform::PhysicsWorld& physics, platform::GameObject& bike) {
+// On the road when the ground under the bike is road. With nothing under it, a bike in the air
+// over a jump counts as on the road; one below the lowest point of the lap has fallen out of the
+// world, and is off it.
+bool onRoad(platform::PhysicsWorld& physics, platform::GameObject& bike, float lowestRoad) {
   auto* body = bike.getComponent<platform::Rigidbody>();
   const platform::Vec3 p = bike.transform().position() + platform::Vec3{0, 0.5f, 0};
   platform::RaycastHit hit;
   if (!physics.raycastIgnoring(body, p, {0, -1, 0}, hit, 30.0f, platform::kAllLayers,
                                platform::TriggerPolicy::Ignore))
-    return true;
+    return p.y > lowestRoad;
   return hit.object && hit.object->compareTag(tags::street);
+}
+
+// Marks: a stall once it has lasted this long, a stint off the road once it has.
+constexpr double kStallMark = 3;
+constexpr double kOffRoadMark = 1;
+
+// Idle races differ by the seed: the riders take their grid slots in a seeded order.
+void shuffleGrid(GameManager& gm, uint64_t seed) {
+  std::vector<platform::GameObject*> riders;
+  for (auto& h : gm.Aibikes)
+    if (platform::GameObject* o = h.get(); o && o->activeInHierarchy()) riders.push_back(o);
+  std::vector<std::pair<platform::Vec3, platform::Quat>> slots;
+  for (platform::GameObject* o : riders)
+    slots.emplace_back(o->transform().position(), o->transform().rotation());
+  std::mt19937_64 rng(seed);
+  for (size_t i = slots.size(); i > 1; --i) {
+    const size_t k = static_cast<size_t>(rng() % i);
+    std::swap(slots[i - 1], slots[k]);
+  }
+  for (size_t i = 0; i < riders.size(); ++i) {
+    riders[i]->transform().setPositionAndRotation(slots[i].first, slots[i].second);
+    if (auto* body = riders[i]->getComponent<platform::Rigidbody>()) {
+      body->setVelocity({});
+      body->setAngularVelocity({});
+    }
+  }
 }
 
 // Ground checks and trace rows: every sixth frame, ten times a second.
@@ -144,6 +175,7 @@ RaceResult runRace(const RaceOptions& options) {
     throw std::runtime_error("--start-delay is 0 up to the time limit");
   ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
+  if (options.hard) engine.store().setInt(keys::Difficulty, 1);
   const auto storeBefore = engine.store().entries();
   const int gameplay = prepareRace(engine, options.contentRoot, options.level);
   // The start scene brings the ad service, which stays for the race.
@@ -159,6 +191,7 @@ RaceResult runRace(const RaceOptions& options) {
   if (!gm) throw std::runtime_error("the gameplay scene has no race controller");
   platform::GameObject* playerBike = gm->PlayerBike.get();
   if (!playerBike) throw std::runtime_error("the race has no player bike");
+  shuffleGrid(*gm, options.seed);
 
   // The player reads the instruction panel for a second, then presses OK.
   engine.runFrames(60);
@@ -175,6 +208,9 @@ RaceResult runRace(const RaceOptions& options) {
   WaypointContainer* waypoints = engine.world().findObjectOfType<WaypointContainer>();
   if (!waypoints || waypoints->count() < 2) throw std::runtime_error("the level has no waypoints");
   LapLine line(waypoints->waypoints);
+  float lowestRoad = INFINITY;
+  for (const platform::Vec3& w : waypoints->waypoints) lowestRoad = std::min(lowestRoad, w.y);
+  lowestRoad -= 10;
 
   std::vector<Racer> racers;
   auto addRacer = [&](platform::GameObject& o, bool isPlayer) {
@@ -231,21 +267,46 @@ RaceResult runRace(const RaceOptions& options) {
         r.tracker.end(now);
         continue;
       }
+      const platform::Vec3 at = o->transform().position();
+      auto mark = [&](TroubleMark::Kind kind) {
+        if (options.marks && !r.result.player) result.marks.push_back({kind, at.x, at.z});
+      };
       if (const auto* bike = o->getComponent<BikeControl>()) {
-        if (bike->crash && !r.wasDown) ++r.result.crashes;
+        if (bike->crash && !r.wasDown) {
+          ++r.result.crashes;
+          mark(TroubleMark::Crash);
+        }
         r.wasDown = bike->crash;
       }
       if (pm && pm->lap_No > GameManager::TotalLaps) {
         r.result.finished = true;
         r.result.finishTime = now - handOver;
         r.tracker.end(now);
+        // Home, the player lets go of the controls and the bike rolls to a stop behind the line.
+        if (r.result.player)
+          if (auto* pilot = o->getComponent<Autopilot>()) pilot->pace = 0;
         continue;
       }
       everyone = false;
       // The ground under a racer is looked at ten times a second; it is a ray of its own.
       const bool sample = frameNo % kSampleFrames == 0;
-      if (sample) r.onRoad = onRoad(physics, *o);
+      if (sample) r.onRoad = onRoad(physics, *o, lowestRoad);
       r.tracker.update(line, o->transform().position(), r.onRoad, now, dt);
+      if (r.onRoad) {
+        r.offRoadSince = -1;
+        r.offMarked = false;
+      } else if (r.offRoadSince < 0) {
+        r.offRoadSince = now;
+      } else if (!r.offMarked && now - r.offRoadSince >= kOffRoadMark) {
+        r.offMarked = true;
+        mark(TroubleMark::OffRoad);
+      }
+      if (r.tracker.currentStall(now) < kStallMark) {
+        r.stallMarked = false;
+      } else if (!r.stallMarked) {
+        r.stallMarked = true;
+        mark(TroubleMark::Stall);
+      }
       if (trace.is_open() && sample) {
         const auto* bike = o->getComponent<BikeControl>();
         const platform::Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
@@ -270,13 +331,27 @@ RaceResult runRace(const RaceOptions& options) {
       result.eliminated.push_back(racers.front().result.name);
     }
     if (!ended) emptyTank(*gm, panelFrames);
-    if ((stopped && ended) || (!ended && everyone) || frozenFrames > kFrozenFrames ||
-        now - handOver >= options.timeLimit) {
-      if (won)
-        result.outcome = "victory";
-      else if (lost)
-        result.outcome = "failure";
+    // The game has stopped behind its end panel: that is the race's outcome. The riders still
+    // out on the track ride on to their finish, the panel left up.
+    if (stopped && ended && result.outcome == "none") {
+      result.outcome = won ? "victory" : "failure";
       result.raceTime = now - handOver;
+      result.storeChanges = changes(storeBefore, engine.store().entries());
+      result.analytics = platform::Analytics::of(engine).events();
+      engine.time().setTimeScale(1);
+      frozenFrames = 0;
+      continue;
+    }
+    const bool over = result.outcome != "none";
+    if ((!ended && everyone) || (over && everyone) || frozenFrames > kFrozenFrames ||
+        now - handOver >= options.timeLimit) {
+      if (!over) {
+        if (won)
+          result.outcome = "victory";
+        else if (lost)
+          result.outcome = "failure";
+        result.raceTime = now - handOver;
+      }
       break;
     }
   }
@@ -305,8 +380,11 @@ RaceResult runRace(const RaceOptions& options) {
   result.extraCash = GameManager::Extracash;
   if (FuelManager* fuel = FuelManager::instance.get())
     if (platform::Slider* gauge = fuel->Fuelslider.get()) result.fuelLeft = gauge->value();
-  result.storeChanges = changes(storeBefore, engine.store().entries());
-  result.analytics = platform::Analytics::of(engine).events();
+  if (result.raceTime == 0 || result.outcome == "none") {
+    result.storeChanges = changes(storeBefore, engine.store().entries());
+    result.analytics = platform::Analytics::of(engine).events();
+  }
+  if (options.marks) result.lapLine = waypoints->waypoints;
   result.simulatedSeconds = end - loadedAt;
   result.cpuSeconds = platform::threadCpuSeconds() - cpuStart;
   return result;
@@ -344,6 +422,15 @@ std::string raceJson(const RaceResult& r) {
         c.isInt ? nlohmann::ordered_json(c.intValue) : nlohmann::ordered_json(c.stringValue);
   j["store_changes"] = std::move(store);
   j["analytics"] = r.analytics;
+  if (!r.lapLine.empty()) {
+    nlohmann::ordered_json line = nlohmann::ordered_json::array(), marks = line;
+    for (const platform::Vec3& p : r.lapLine) line.push_back({round3(p.x), round3(p.z)});
+    static const char* kKinds[] = {"crash", "stall", "off_road"};
+    for (const TroubleMark& m : r.marks)
+      marks.push_back({kKinds[m.kind], round3(m.x), round3(m.z)});
+    j["lap_line"] = std::move(line);
+    j["marks"] = std::move(marks);
+  }
   return j.dump();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // `kestrova-sim race`: one seeded race of a level from set-up, through the instruction panel
-// and the intro, until the game stops behind an end panel (or, without one, every racer has
-// finished or the time limit is reached); reported as one JSON object.
+// and the intro, until the game stops behind an end panel, and on until every rider has finished
+// or the time limit is reached (the end panel stays up); reported as one JSON object.
 
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "platform/core/math.h"
 
 namespace sim {
 
@@ -23,6 +25,16 @@ struct RaceOptions {
   std::filesystem::path dataDir;  // empty: a scratch folder removed afterwards
   std::filesystem::path trace;    // a CSV of every racer, ten rows a second, when set
   bool json = false;              // one JSON object instead of a table
+  bool hard = false;              // the riders' "Hard" pace (stored setting) instead of "Normal"
+  bool marks = false;             // the JSON also holds the lap line and where racers got into
+                                  // trouble
+};
+
+// Where a rider got into trouble: thrown off, stalled (3 s without progress) or left the road
+// (1 s off it), at its position on the ground plane.
+struct TroubleMark {
+  enum Kind { Crash, Stall, OffRoad } kind = Crash;
+  float x = 0, z = 0;
 };
 
 struct RacerResult {
@@ -55,7 +67,9 @@ struct RaceResult {
   std::vector<std::string> eliminated;  // in the order they went out
   double fuelLeft = -1;                 // negative: the level has no fuel tank
   std::vector<StoreChange> storeChanges;
-  std::vector<std::string> analytics;  // event names, in order
+  std::vector<std::string> analytics;   // event names, in order
+  std::vector<platform::Vec3> lapLine;  // the waypoints, with marks only
+  std::vector<TroubleMark> marks;       // computer riders' trouble, with marks only
   // For throughput figures.
   double simulatedSeconds = 0;  // game time from the scene load to the end
   double cpuSeconds = 0;

@@ -35,8 +35,19 @@ float LapLine::project(platform::Vec3 p, size_t& hint) const {
   };
   const size_t window = std::min<size_t>(n, 12);
   for (size_t k = 0; k < window; ++k) consider((hint + n - 4 + k) % n);
-  if (bestDistance > 30.0f * 30.0f)
+  // Far from the segments near the hint: a respawn elsewhere on the lap, when some other part of
+  // the line is close; a racer gone off into the country keeps its place on the lap (the
+  // nearest stretch of line out there may be anywhere round it).
+  if (bestDistance > 30.0f * 30.0f) {
+    const float windowDistance = bestDistance, windowAlong = bestAlong;
+    const size_t windowSegment = bestSegment;
     for (size_t i = 0; i < n; ++i) consider(i);
+    if (bestDistance > 15.0f * 15.0f) {
+      bestDistance = windowDistance;
+      bestAlong = windowAlong;
+      bestSegment = windowSegment;
+    }
+  }
   hint = bestSegment;
   return bestAlong;
 }

@@ -33,6 +33,8 @@ class RacerTracker {
   void end(double time);
 
   float progress() const { return progress_; }
+  // How long progress has stood still up to `time`.
+  double currentStall(double time) const { return ended_ ? 0 : time - lastAdvance_; }
   double longestStall() const { return longestStall_; }
   double offRoadTime() const { return offRoad_; }
 

@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 3600.0));
   raceCmd->add_option("--trace", race.trace, "write every racer's state ten times a second (CSV)");
   raceCmd->add_flag("--json", race.json, "print the result as one JSON object");
+  std::string difficulty = "normal";
+  raceCmd->add_option("--difficulty", difficulty, "the riders' pace: normal or hard")
+      ->check(CLI::IsMember({"normal", "hard"}));
+  raceCmd->add_flag("--marks", race.marks,
+                    "with --json, add the lap line and where riders got into trouble");
   common(raceCmd);
 
   BenchOptions bench;
@@ -84,6 +89,9 @@ int main(int argc, char** argv) {
       "balance", "race every level many times, idle and on autopilot, and tabulate the figures");
   balanceCmd->add_option("--races", balance.races, "races per level and player mode")
       ->check(CLI::Range(1, 1000));
+  balanceCmd
+      ->add_option("--hard-races", balance.hardRaces, "races per level and pace with Hard riders")
+      ->check(CLI::Range(0, 1000));
   balanceCmd->add_option("--jobs", balance.jobs, "races at once (default: one per processor)")
       ->check(CLI::Range(0, 256));
   balanceCmd->add_option("--out", balance.out, "write the Markdown table here");
@@ -140,6 +148,7 @@ int main(int argc, char** argv) {
     race.contentRoot = options.contentRoot;
     race.dataDir = dataDir;  // none given: a scratch folder, so runs repeat exactly
     race.player = player == "idle" ? PlayerMode::Idle : PlayerMode::Autopilot;
+    race.hard = difficulty == "hard";
     // Races print only their result; the game's log goes to warnings and errors.
     if (!quiet) platform::log::setPrintLevel(platform::LogLevel::Warning);
     return raceCommand(race, std::cout, std::cerr);

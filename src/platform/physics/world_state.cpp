@@ -364,9 +364,13 @@ void WorldState::buildBody(BodyEntry& b) {
   body.setFriction(material.friction);
   body.setRestitution(material.bounciness);
   RigidbodyConstraints c = rb.constraints_;
-  body.setLinearFactor(btVector3(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
-                                 hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
-                                 hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+  const btVector3 free(hasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                       hasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                       hasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0 : 1);
+  body.setLinearFactor(free);
+  // Bullet's factor stops forces and impulses along a frozen axis but integrates the velocity the
+  // body already has: a freeze takes that velocity too.
+  body.setLinearVelocity(body.getLinearVelocity() * free);
   // Bullet's own swept-sphere CCD skips compound shapes (every body here), and would sweep
   // from the centre of mass, which a moved centre puts outside the colliders: sweepFastBodies
   // casts the shapes themselves instead.
@@ -376,7 +380,7 @@ void WorldState::buildBody(BodyEntry& b) {
   if (b.fresh) {
     b.fresh = false;
     if (!kinematic) {
-      body.setLinearVelocity(toBt(rb.velocity_));
+      body.setLinearVelocity(toBt(rb.velocity_) * free);
       body.setAngularVelocity(toBt(rb.angularVelocity_));
     }
   }
@@ -702,6 +706,38 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
   });
 }
 
+WorldState::PathHit WorldState::sweepBody(BodyEntry& b, StaticMeshIndex& index,
+                                          const btTransform& from, const btTransform& to) {
+  PathHit first;
+  btRigidBody& body = *b.body;
+  for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+    const btCollisionShape* shape = b.compound->getChildShape(i);
+    if (!shape->isConvex()) continue;
+    const btTransform& local = b.compound->getChildTransform(i);
+    btTransform a = from * local, c = to * local;
+    SweepCallback cb(*this, &body, a, c, b.sweepThreshold * 0.5f);
+    world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
+    sweepStaticMeshes(index, *static_cast<const btConvexShape*>(shape), a, c, body, cb);
+    if (cb.hasHit() && cb.m_closestHitFraction < first.fraction) {
+      first.fraction = cb.m_closestHitFraction;
+      first.normal = cb.m_hitNormalWorld;
+      first.object = cb.m_hitCollisionObject;
+    }
+  }
+  return first;
+}
+
+namespace {
+// The impact: the approach speed into the surface is lost, or reversed by the pair's bounciness.
+void stopAgainst(btRigidBody& body, const btVector3& normal, const btCollisionObject& surface) {
+  btVector3 v = body.getLinearVelocity();
+  btScalar into = v.dot(normal);
+  if (into >= 0) return;
+  btScalar e = body.getRestitution() * surface.getRestitution();
+  body.setLinearVelocity(v - normal * (into * (1 + e)));
+}
+}  // namespace
+
 void WorldState::sweepFastBodies() {
   // First, so every static mesh is either in the index or left to Bullet's sweep below.
   StaticMeshIndex& index = staticIndex();
@@ -720,39 +756,39 @@ void WorldState::sweepFastBodies() {
     // body would be lifted out of it every step).
     const bool jointed = b.activeJoints > 0;
     if (moved <= (jointed ? 3 * b.sweepThreshold : b.sweepThreshold)) continue;
-    btScalar first = 1;
-    btVector3 normal(0, 0, 0);
-    const btCollisionObject* hit = nullptr;
-    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
-      const btCollisionShape* shape = b.compound->getChildShape(i);
-      if (!shape->isConvex()) continue;
-      const btTransform& local = b.compound->getChildTransform(i);
-      btTransform a = from * local, c = to * local;
-      SweepCallback cb(*this, &body, a, c, b.sweepThreshold * 0.5f);
-      world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
-      sweepStaticMeshes(index, *static_cast<const btConvexShape*>(shape), a, c, body, cb);
-      if (cb.hasHit() && cb.m_closestHitFraction < first) {
-        first = cb.m_closestHitFraction;
-        normal = cb.m_hitNormalWorld;
-        hit = cb.m_hitCollisionObject;
-      }
-    }
-    if (!hit) continue;
+    const PathHit hit = sweepBody(b, index, from, to);
+    if (!hit.object) continue;
     // Stop a hair short of the surface, where the next step's contacts take over; a jointed
     // body at it, so that they hold it against the pull of its joints.
-    float length = (to.getOrigin() - from.getOrigin()).length();
-    float back = length > 0 && !jointed ? 0.002f / length : 0.0f;
-    float t = std::clamp(static_cast<float>(first) - back, 0.0f, 1.0f);
+    const btVector3 path = to.getOrigin() - from.getOrigin();
+    const float length = path.length();
+    const float back = length > 0 && !jointed ? 0.002f / length : 0.0f;
+    const float t = std::clamp(static_cast<float>(hit.fraction) - back, 0.0f, 1.0f);
     btTransform at(q0.slerp(q1, t), from.getOrigin().lerp(to.getOrigin(), t));
-    body.setCenterOfMassTransform(at);
-    // The impact itself: the approach speed is lost, or reversed by the pair's bounciness.
-    btVector3 v = body.getLinearVelocity();
-    btScalar into = v.dot(normal);
-    if (into < 0) {
-      btScalar e = body.getRestitution() * hit->getRestitution();
-      v -= normal * (into * (1 + e));
-      body.setLinearVelocity(v);
+    stopAgainst(body, hit.normal, *hit.object);
+    // On its own, the turn stops with the move and so does the spin that it did not make; the
+    // rest of the path, less its part into the surface, slides along it as far as the next
+    // surface. Without these a body that touched a wall at the start of its step lost the whole
+    // step, falling or driven along the wall included, kept the spin that ran it into the wall
+    // again, and was held in the air with its speed growing under its forces (towards 290 m/s).
+    // A jointed body stays where its joints and contacts hold it.
+    if (!jointed) {
+      body.setAngularVelocity(body.getAngularVelocity() * t);
+      btVector3 rest = path * (1 - t);
+      rest -= hit.normal * std::min(rest.dot(hit.normal), btScalar(0));
+      const float restLength = rest.length();
+      if (restLength > 0.001f) {
+        const btTransform slideTo(at.getRotation(), at.getOrigin() + rest);
+        const PathHit next = sweepBody(b, index, at, slideTo);
+        float s = 1;
+        if (next.object) {
+          s = std::clamp(static_cast<float>(next.fraction) - 0.002f / restLength, 0.0f, 1.0f);
+          stopAgainst(body, next.normal, *next.object);
+        }
+        at.setOrigin(at.getOrigin() + rest * s);
+      }
     }
+    body.setCenterOfMassTransform(at);
     world.updateSingleAabb(&body);
   }
 }

@@ -212,6 +212,42 @@ TEST_F(Bodies, SettingTheTransformTeleportsADynamicBody) {
   EXPECT_LT(rb.velocity().y, before.y);  // it keeps falling from there
 }
 
+TEST_F(Bodies, FreezingPositionAxesStopsTheMotionAlongThem) {
+  // A finished rider parked at 61 m/s used to slide 20 m off its slot on the speed it kept.
+  struct Case {
+    const char* name;
+    RigidbodyConstraints freeze;
+    Vec3 stays;  // 1 on each frozen axis
+  };
+  for (Case c :
+       {Case{"x and z",
+             RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ |
+                 RigidbodyConstraints::FreezeRotation,
+             {1, 0, 1}},
+        Case{"x only", RigidbodyConstraints::FreezePositionX, {1, 0, 0}}}) {
+    SCOPED_TRACE(c.name);
+    ground();
+    Rigidbody& rb = dynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1}, 220);
+    steps(5);
+    rb.setVelocity({40, 0, 45});
+    steps(1);
+    const Vec3 parked = rb.transform().position();
+    rb.setConstraints(c.freeze);
+    steps(50);
+    const Vec3 p = rb.transform().position();
+    EXPECT_NEAR(c.stays.x * (p.x - parked.x), 0, 0.01f);
+    EXPECT_NEAR(c.stays.z * (p.z - parked.z), 0, 0.01f);
+    EXPECT_NEAR(c.stays.x * rb.velocity().x, 0, 1e-4f);
+    EXPECT_NEAR(c.stays.z * rb.velocity().z, 0, 1e-4f);
+    if (c.stays.z == 0) {
+      EXPECT_GT(p.z - parked.z, 1) << "the free axis keeps moving";
+    }
+    engine.world().destroy(rb.gameObject());
+    engine.world().destroy(*engine.world().find("Ground"));
+    steps(1);
+  }
+}
+
 TEST_F(Bodies, DisabledColliderStopsHoldingABodyUp) {
   GameObject& floor = ground();
   Rigidbody& box = dynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1});

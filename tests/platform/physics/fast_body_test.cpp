@@ -86,5 +86,56 @@ TEST_F(FastBodies, At100MetresPerSecondStopAtTriangleMeshSurfaces) {
   }
 }
 
+// A bike set upright where it lay against a barrier in a race, its wheels off the ground (so
+// pulled down with 20 kN), still pitching from its fall, its box a little way into the barrier's
+// face: the road, barrier and ground triangles around it, as they lie in level 1. Its contacts
+// pushed it into the face every step; the sweep put it back at the start of its path and kept
+// its spin and its fall along the face, so it hung in the air gaining speed (400 m/s in 4 s).
+TEST_F(FastBodies, ABodyWedgedAgainstAWallSlidesDownItInsteadOfGainingSpeed) {
+  GameObject& track = engine.world().createObject("Track");
+  track.addComponent<MeshCollider>().setMesh(
+      {{-0.9389f, 5.5060f, -2.7983f},
+       {2.3703f, 5.3342f, -1.7801f},
+       {-0.7664f, 5.4563f, -3.1558f},
+       {2.3101f, 3.3136f, -1.6242f},
+       {-0.8256f, 3.3266f, -3.0189f},
+       {-28.6168f, 3.7166f, -32.1079f},
+       {9.8364f, 3.5905f, 6.3453f},
+       {9.8364f, 3.4542f, -32.1079f},
+       {-7.2567f, 6.0365f, 10.3048f},
+       {-3.2406f, 6.1403f, 12.0589f},
+       {1.2265f, 4.4702f, 1.0473f},
+       {2.1612f, 4.2015f, -1.2572f},
+       {5.4021f, 4.2076f, -0.0567f},
+       {5.4540f, 5.3959f, -0.2155f},
+       {8.5612f, 4.2063f, 0.8541f},
+       {8.6019f, 5.3946f, 0.6921f}},
+      {0, 1, 2, 2, 1, 3, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12, 14, 15, 12, 15, 13});
+  GameObject& o = engine.world().createObject("Bike");
+  const Quat q{-0.012350f, 0.985580f, 0.082764f, 0.147072f};
+  const Vec3 centre{5.29962f, 4.85561f, 0.33270f};
+  o.transform().setPositionAndRotation(centre - q * Vec3{0, 0.2f, 0}, q);
+  BoxCollider& box = o.addComponent<BoxCollider>();
+  box.setSize({0.45f, 0.6f, 1.7f});
+  box.setCenter({0, 0.1f, 0});
+  Rigidbody& body = o.addComponent<Rigidbody>();
+  body.setMass(220);
+  body.angularDrag = 1;
+  body.setConstraints(RigidbodyConstraints::FreezeRotationZ);
+  body.setCentreOfMass({0, 0.2f, 0});
+  body.setVelocity({0.13f, -4.25f, -0.53f});
+  body.setAngularVelocity({-5.59f, -0.02f, -1.71f});
+  const Vec3 start = o.transform().position();
+  float fastest = 0;
+  for (int i = 0; i < 200; ++i) {
+    body.addForce({0, -20000, 0});
+    steps(1);
+    fastest = std::max(fastest, body.velocity().magnitude());
+  }
+  EXPECT_LT(fastest, 10.0f);
+  EXPECT_LT(body.velocity().magnitude(), 1.0f) << "comes to rest";
+  EXPECT_LT(o.transform().position().y, start.y - 0.5f) << "down the barrier's face";
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -180,6 +180,15 @@ struct WorldState {
                bool hitTriggers, const BodyEntry* ignore);
 
  private:
+  // The first surface a body's shapes run into moving from one pose of its centre of mass to
+  // another: the fraction of the path, the surface's normal and its object (null for none).
+  struct PathHit {
+    btScalar fraction = 1;
+    btVector3 normal{0, 0, 0};
+    const btCollisionObject* object = nullptr;
+  };
+  PathHit sweepBody(BodyEntry& b, StaticMeshIndex& index, const btTransform& from,
+                    const btTransform& to);
   void sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& shape,
                          const btTransform& from, const btTransform& to,
                          const btCollisionObject& body,
