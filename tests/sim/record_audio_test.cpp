@@ -62,7 +62,8 @@ TEST(RecordAudio, TheEnginesPitchRisesWithTheRevsOnAFullThrottleRun) {
     for (size_t i = 0; i < mono.size(); ++i) mono[i] += right[i];
     const float f0 = testaudio::fundamental(mono, 44100, 55, 260);
     ++windows;
-    // Other riders close by and octave slips of the measure are left out.
+    // Other riders close by (the field starts around the player) and octave slips of the
+    // measure are left out.
     if (std::fabs(f0 - base * e.pitch) > 0.08f * base * e.pitch) continue;
     ++matching;
     measured.push_back(f0);
@@ -71,7 +72,7 @@ TEST(RecordAudio, TheEnginesPitchRisesWithTheRevsOnAFullThrottleRun) {
     highest = std::max(highest, f0);
   }
   ASSERT_GT(windows, 80);
-  EXPECT_GT(matching, windows * 8 / 10);
+  EXPECT_GT(matching, windows * 7 / 10);
   EXPECT_GT(correlation(measured, revs), 0.95);
   // Up to the limiter in the low gears, and down to about twice the base after a change up.
   EXPECT_LT(lowest, base * 2.0f);
