@@ -1,5 +1,7 @@
 #include "content/scene_loader.h"
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "content/content_error.h"
@@ -43,6 +45,8 @@ struct PendingRef {
   Origin origin;
   Ptr at;  // the field's value
 };
+
+constexpr double kFloatMax = std::numeric_limits<float>::max();
 
 const std::set<std::string> kObjectKeys = {
     "name",       "tag",      "layer",  "active", "keep",     "position", "rotation", "scale",
@@ -172,7 +176,8 @@ class Build {
       if (m.contains("floats")) {
         if (!m["floats"].is_object()) doc.fail(p / "floats", "\"floats\" maps names to numbers");
         for (auto& [k, v] : m["floats"].items()) {
-          if (!v.is_number()) doc.fail(p / "floats" / k, "a float property is a number");
+          if (!v.is_number() || !(std::fabs(v.get<double>()) <= kFloatMax))
+            doc.fail(p / "floats" / k, "a float property is a number within the float range");
           made->setFloat(k, v.get<float>());
         }
       }
@@ -211,9 +216,10 @@ class Build {
       o.setTag(node["tag"].get<std::string>());
     }
     if (node.contains("layer")) {
-      if (!node["layer"].is_number_integer())
-        fail(origin, p / "layer", "\"layer\" is a whole number");
-      o.setLayer(node["layer"].get<int>());
+      const json& layer = node["layer"];
+      if (!layer.is_number_integer() || layer.get<double>() < 0 || layer.get<double>() > 31)
+        fail(origin, p / "layer", "\"layer\" is a whole number from 0 to 31");
+      o.setLayer(layer.get<int>());
     }
     if (node.contains("active")) {
       if (!node["active"].is_boolean()) fail(origin, p / "active", "\"active\" is true or false");
@@ -401,6 +407,9 @@ class Build {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
         !v[2].is_number())
       fail(origin, p, "expected [x, y, z]");
+    for (size_t i = 0; i < 3; ++i)
+      if (!(std::fabs(v[i].get<double>()) <= kFloatMax))
+        fail(origin, p / i, v[i].dump() + " is out of range for a float");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
   }
 
