@@ -120,6 +120,7 @@ TEST_F(ScenarioFailure, NumbersOutOfRangeAreErrorsWithFileAndLine) {
       {"axis Horizontal 1e300", ":2: an axis is -1 to 1"},
       {"tilt 1e300 0 -1", ":2: a tilt (g) is -100 to 100"},
       {"ad delay rewarded 1e300", ":2: an ad load delay (s) is 0 to 1800"},
+      {"store set PlayerCash 18446744073709551615", ":2: store integers are 32-bit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -411,6 +411,8 @@ class Runner {
         return {};
       case platform::ArgKind::Int:
         if (!v.is_number_integer()) bad("expected a whole number argument");
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX})
+          bad(t.text + " is out of range for a whole number");
         return platform::Value(v.get<int64_t>());
       case platform::ArgKind::Float:
         if (!v.is_number()) bad("expected a number argument");
@@ -501,8 +503,9 @@ class Runner {
       const Token& v = c.words[3];
       json j = value(v);
       if (!v.quoted && j.is_number_integer()) {
-        int64_t x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) bad("store integers are 32-bit");
+        const bool huge = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t{INT32_MAX};
+        const int64_t x = huge ? 0 : j.get<int64_t>();
+        if (huge || x < INT32_MIN || x > INT32_MAX) bad("store integers are 32-bit");
         s.setInt(word(c, 2), static_cast<int>(x));
       } else {
         s.setString(word(c, 2), v.text);
