@@ -65,7 +65,7 @@ class Build {
     if (!root.is_object()) doc.fail(Ptr(), "a content file is an object with \"objects\"");
     for (auto& [k, v] : root.items())
       if (k != "objects" && k != "materials" && k != "$comment")
-        doc.fail(Ptr("/" + k), "unknown key \"" + k + "\"");
+        doc.fail(Ptr() / k, "unknown key \"" + k + "\"");
     if (root.contains("materials")) materials(doc);
     if (!root.contains("objects") || !root["objects"].is_array())
       doc.fail(Ptr(), "\"objects\" must be a list of objects");
@@ -262,7 +262,13 @@ class Build {
                        args,
                        [&](const std::string& member, const std::string& message) {
                          // A member may be a path into the arguments: "levels/2/props/0".
-                         fail(origin, member.empty() ? p : p / Ptr("/" + member), message);
+                         // One with a key that is no pointer ("a~b") points at the arguments.
+                         Ptr at = p;
+                         try {
+                           if (!member.empty()) at = p / Ptr("/" + member);
+                         } catch (const json::exception&) {
+                         }
+                         fail(origin, at, message);
                        },
                        open_,
                        root_};
