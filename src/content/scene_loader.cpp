@@ -1,5 +1,7 @@
 #include "content/scene_loader.h"
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "content/content_error.h"
@@ -46,6 +48,8 @@ struct PendingRef {
   Ptr at;  // the field's value
 };
 
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
 const std::set<std::string> kObjectKeys = {
     "name",       "tag",      "layer",  "active", "keep",     "position", "rotation", "scale",
     "components", "children", "prefab", "copy",   "override", "generate", "$comment"};
@@ -63,7 +67,7 @@ class Build {
     if (!root.is_object()) doc.fail(Ptr(), "a content file is an object with \"objects\"");
     for (auto& [k, v] : root.items())
       if (k != "objects" && k != "materials" && k != "$comment")
-        doc.fail(Ptr("/" + k), "unknown key \"" + k + "\"");
+        doc.fail(Ptr() / k, "unknown key \"" + k + "\"");
     if (root.contains("materials")) materials(doc);
     if (!root.contains("objects") || !root["objects"].is_array())
       doc.fail(Ptr(), "\"objects\" must be a list of objects");
@@ -174,7 +178,8 @@ class Build {
       if (m.contains("floats")) {
         if (!m["floats"].is_object()) doc.fail(p / "floats", "\"floats\" maps names to numbers");
         for (auto& [k, v] : m["floats"].items()) {
-          if (!v.is_number()) doc.fail(p / "floats" / k, "a float property is a number");
+          if (!v.is_number() || !(std::fabs(v.get<double>()) <= kFloatMax))
+            doc.fail(p / "floats" / k, "a float property is a number within the float range");
           made->setFloat(k, v.get<float>());
         }
       }
@@ -213,9 +218,10 @@ class Build {
       o.setTag(node["tag"].get<std::string>());
     }
     if (node.contains("layer")) {
-      if (!node["layer"].is_number_integer())
-        fail(origin, p / "layer", "\"layer\" is a whole number");
-      o.setLayer(node["layer"].get<int>());
+      const json& layer = node["layer"];
+      if (!layer.is_number_integer() || layer.get<double>() < 0 || layer.get<double>() > 31)
+        fail(origin, p / "layer", "\"layer\" is a whole number from 0 to 31");
+      o.setLayer(layer.get<int>());
     }
     if (node.contains("active")) {
       if (!node["active"].is_boolean()) fail(origin, p / "active", "\"active\" is true or false");
@@ -258,7 +264,13 @@ class Build {
                        args,
                        [&](const std::string& member, const std::string& message) {
                          // A member may be a path into the arguments: "levels/2/props/0".
-                         fail(origin, member.empty() ? p : p / Ptr("/" + member), message);
+                         // One with a key that is no pointer ("a~b") points at the arguments.
+                         Ptr at = p;
+                         try {
+                           if (!member.empty()) at = p / Ptr("/" + member);
+                         } catch (const json::exception&) {
+                         }
+                         fail(origin, at, message);
                        },
                        open_,
                        root_};
@@ -403,6 +415,9 @@ class Build {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
         !v[2].is_number())
       fail(origin, p, "expected [x, y, z]");
+    for (size_t i = 0; i < 3; ++i)
+      if (!(std::fabs(v[i].get<double>()) <= kFloatMax))
+        fail(origin, p / i, v[i].dump() + " is out of range for a float");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
   }
 

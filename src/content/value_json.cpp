@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "platform/core/game_object.h"
@@ -20,6 +23,14 @@ namespace {
   throw ConvertError{at, message};
 }
 
+// Engine values are floats: a number beyond their range is an error, not a conversion.
+float toFloat(const json& v, const Ptr& at) {
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    bad(at, fmt::format("{} is out of range for a float", v.dump()));
+  return static_cast<float>(d);
+}
+
 Value color(const json& v, const Ptr& at) {
   const std::string want = "expected a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"";
   if (v.is_string()) {
@@ -33,8 +44,8 @@ Value color(const json& v, const Ptr& at) {
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) bad(at, want);
   for (const json& e : v)
     if (!e.is_number()) bad(at, want);
-  return platform::Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                         v.size() == 4 ? v[3].get<float>() : 1.0f};
+  return platform::Color{toFloat(v[0], at / 0), toFloat(v[1], at / 1), toFloat(v[2], at / 2),
+                         v.size() == 4 ? toFloat(v[3], at / 3) : 1.0f};
 }
 
 Value reference(const json& v, const Ptr& at, const PathResolver& resolve,
@@ -60,6 +71,8 @@ Value binding(const json& v, const Ptr& at, const PathResolver& resolve) {
     const json& a = v["arg"];
     if (a.is_boolean())
       arg = Value(a.get<bool>());
+    else if (a.is_number_unsigned() && a.get<uint64_t>() > uint64_t{INT64_MAX})
+      bad(at / "arg", a.dump() + " is out of range for a whole number");
     else if (a.is_number_integer())
       arg = Value(a.get<int64_t>());
     else if (a.is_number())
@@ -82,6 +95,8 @@ Value convert(const json& v, const platform::FieldShape& shape, const PathResolv
       return Value(v.get<bool>());
     case FieldKind::Int:
       if (!v.is_number_integer()) want();
+      if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX})
+        bad(at, v.dump() + " is out of range for a whole number");
       return Value(v.get<int64_t>());
     case FieldKind::Float:
       if (!v.is_number()) want();
@@ -93,7 +108,8 @@ Value convert(const json& v, const platform::FieldShape& shape, const PathResolv
       if (!v.is_array() || v.size() != 3) want();
       for (const json& e : v)
         if (!e.is_number()) want();
-      return Value(platform::Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+      return Value(
+          platform::Vec3{toFloat(v[0], at / 0), toFloat(v[1], at / 1), toFloat(v[2], at / 2)});
     case FieldKind::Color:
       return color(v, at);
     case FieldKind::ObjectRef:

@@ -234,4 +234,15 @@ TEST_F(Content, GeneratorsFillTheirObjectAndReportErrorsAtTheirLine) {
   }
 }
 
+// Keys are names, not JSON pointers: "~" and "/" in them must still give the one content error.
+TEST_F(Content, KeysThatAreNoPointersAreReportedAsKeys) {
+  write("bad.json", "{\"objects\": [],\n \"~bjects\": 1}");
+  try {
+    loadFrom(dir_.string(), "bad.json");
+    ADD_FAILURE();
+  } catch (const content::ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), "bad.json:2: unknown key \"~bjects\"");
+  }
+}
+
 }  // namespace

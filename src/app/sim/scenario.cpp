@@ -1,6 +1,8 @@
 #include "app/sim/scenario.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,7 @@
 #include "content/value_json.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 #include "platform/input/input.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/analytics.h"
@@ -144,11 +147,39 @@ std::vector<Command> parseScenario(const std::string& text, const std::string& f
   return out;
 }
 
+// ---- reading the file ----------------------------------------------------------------------
+
+namespace {
+
+// Fills `text` with the file, or says why it cannot be a scenario. A FIFO or a device could
+// block or never end, and a directory reads as nothing: only regular files are read.
+std::string readScenarioText(const std::filesystem::path& file, std::string& text) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec) return "cannot read the scenario: " + ec.message();
+  if (!std::filesystem::is_regular_file(status)) return "the scenario is not a regular file";
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return "cannot read the scenario: " + ec.message();
+  if (size > kMaxScenarioBytes)
+    return fmt::format("the scenario is larger than {} bytes", kMaxScenarioBytes);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot read the scenario";
+  text.resize(static_cast<size_t>(size));
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return "";
+}
+
+}  // namespace
+
 // ---- running --------------------------------------------------------------------------------
 
 namespace {
 
-constexpr int kFrameLimit = 60 * 60 * 30;  // half an hour of frames for one command
+constexpr int kFrameLimit = 60 * 60 * 30;        // half an hour of frames for one command
+constexpr double kMaxWait = kFrameLimit / 60.0;  // seconds: the longest any command may wait
+constexpr double kMaxTimeScale = 100;
+constexpr double kMaxTilt = 100;  // g
 
 class Runner : public ScenarioHost {
  public:
@@ -161,7 +192,9 @@ class Runner : public ScenarioHost {
         loader_(std::make_shared<content::SceneLoader>(options.contentRoot)) {
     engine_.scenes().setBuildList(content::loadBuildList(loader_));
     platform::Input::of(engine_);
-    for (const auto& e : engine_.store().entries()) snapshot_.push_back(e);
+    // Without a copy of the store, the run's writes could not be undone: do not start.
+    if (!engine_.store().snapshot(snapshot_))
+      throw std::runtime_error("cannot read the settings store to keep a copy of it");
   }
 
   platform::Engine& hostEngine() override { return engine_; }
@@ -179,22 +212,42 @@ class Runner : public ScenarioHost {
     }
   }
 
-  // Undoes every store write of this run.
-  void restoreStore() {
-    auto& s = engine_.store();
-    s.eraseAll();
-    for (const auto& e : snapshot_) {
-      if (e.isInt)
-        s.setInt(e.key, e.intValue);
-      else
-        s.setString(e.key, e.stringValue);
-    }
-  }
+  // Undoes every store write of this run, in one transaction.
+  void restoreStore() { engine_.store().restore(snapshot_); }
+
+  // "file:line" of the command running now.
+  std::string where() const { return file_ + ":" + std::to_string(line_); }
 
  private:
   [[noreturn]] void bad(const std::string& why) { throw ScenarioError(file_, line_, why); }
 
   static const std::string& word(const Command& c, size_t i) { return c.words.at(i).text; }
+
+  // A copy whose texts are valid UTF-8: bytes that are not (a store value, a scenario word) are
+  // escaped, so printing never fails.
+  static json escaped(const json& v) {
+    if (v.is_string()) return platform::escapeInvalidUtf8(v.get_ref<const std::string&>());
+    if (v.is_array()) {
+      json out = json::array();
+      for (const json& e : v) out.push_back(escaped(e));
+      return out;
+    }
+    if (v.is_object()) {
+      json out = json::object();
+      for (const auto& [k, e] : v.items()) out[platform::escapeInvalidUtf8(k)] = escaped(e);
+      return out;
+    }
+    return v;
+  }
+  static std::string printed(const json& v) { return escaped(v).dump(); }
+
+  // A number within [lowest, highest]; anything else is an error naming `what`.
+  double number(const Token& t, double lowest, double highest, const std::string& what) {
+    const double v = number(t);
+    if (v < lowest || v > highest)
+      bad(fmt::format("{} is {} to {}, not {}", what, lowest, highest, t.text));
+    return v;
+  }
 
   double number(const Token& t) {
     try {
@@ -251,7 +304,13 @@ class Runner : public ScenarioHost {
     if (SessionCommands::handles(c)) {
       session_.execute(c);
     } else if (name == "seed") {
-      engine_.random().setSeed(static_cast<uint64_t>(number(c.words[1])));
+      const Token& t = c.words[1];
+      uint64_t seed = 0;
+      const char* end = t.text.data() + t.text.size();
+      const auto [ptr, ec] = std::from_chars(t.text.data(), end, seed);
+      if (t.quoted || t.text.empty() || ec != std::errc() || ptr != end)
+        bad("a seed is a whole number from 0 to 18446744073709551615, not \"" + t.text + "\"");
+      engine_.random().setSeed(seed);
     } else if (name == "store") {
       storeCommand(c);
     } else if (name == "load") {
@@ -274,8 +333,7 @@ class Runner : public ScenarioHost {
     } else if (name == "advance" || name == "advance-real") {
       advance(number(c.words[1]), name == "advance-real");
     } else if (name == "timescale") {
-      double v = number(c.words[1]);
-      if (v < 0) bad("the time scale cannot be negative");
+      const double v = number(c.words[1], 0, kMaxTimeScale, "the time scale");
       engine_.time().setTimeScale(static_cast<float>(v));
     } else if (name == "call") {
       auto [comp, op] = member(word(c, 1), word(c, 2));
@@ -345,18 +403,19 @@ class Runner : public ScenarioHost {
       if (word(c, 2) == "release")
         in.overrideAxis(word(c, 1), std::nullopt);
       else
-        in.overrideAxis(word(c, 1), static_cast<float>(number(c.words[2])));
+        in.overrideAxis(word(c, 1), static_cast<float>(number(c.words[2], -1, 1, "an axis")));
     } else if (name == "device") {
       if (word(c, 1) != "memory") bad("device memory MB");
-      double mb = number(c.words[2]);
-      if (mb < 0 || mb != std::floor(mb)) bad("device memory takes whole megabytes");
+      double mb = number(c.words[2], 0, INT32_MAX, "device memory (MB)");
+      if (mb != std::floor(mb)) bad("device memory takes whole megabytes");
       platform::Device::of(engine_).setSystemMemorySize(static_cast<int>(mb));
     } else if (name == "ad") {
       adCommand(c);
     } else if (name == "tilt") {
-      platform::Input::of(engine_).setAcceleration({static_cast<float>(number(c.words[1])),
-                                                    static_cast<float>(number(c.words[2])),
-                                                    static_cast<float>(number(c.words[3]))});
+      auto g = [&](size_t i) {
+        return static_cast<float>(number(c.words[i], -kMaxTilt, kMaxTilt, "a tilt (g)"));
+      };
+      platform::Input::of(engine_).setAcceleration({g(1), g(2), g(3)});
     }
   }
 
@@ -367,6 +426,8 @@ class Runner : public ScenarioHost {
         return {};
       case platform::ArgKind::Int:
         if (!v.is_number_integer()) bad("expected a whole number argument");
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX})
+          bad(t.text + " is out of range for a whole number");
         return platform::Value(v.get<int64_t>());
       case platform::ArgKind::Float:
         if (!v.is_number()) bad("expected a number argument");
@@ -397,8 +458,7 @@ class Runner : public ScenarioHost {
       else
         network.setFill(word(c, 2), v.get<bool>());
     } else if (how == "delay" && n == 4) {
-      double s = number(c.words[3]);
-      if (s < 0) bad("an ad load delay cannot be negative");
+      double s = number(c.words[3], 0, kMaxWait, "an ad load delay (s)");
       if (auto kind = platform::adKindNamed(word(c, 2)))
         network.setLoadDelay(*kind, s);
       else
@@ -458,8 +518,9 @@ class Runner : public ScenarioHost {
       const Token& v = c.words[3];
       json j = value(v);
       if (!v.quoted && j.is_number_integer()) {
-        int64_t x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) bad("store integers are 32-bit");
+        const bool huge = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t{INT32_MAX};
+        const int64_t x = huge ? 0 : j.get<int64_t>();
+        if (huge || x < INT32_MIN || x > INT32_MAX) bad("store integers are 32-bit");
         s.setInt(word(c, 2), static_cast<int>(x));
       } else {
         s.setString(word(c, 2), v.text);
@@ -472,13 +533,15 @@ class Runner : public ScenarioHost {
   void openFile(const std::string& file) {
     std::filesystem::path p = file;
     std::string chosen = file;
-    if (p.is_relative() && std::filesystem::exists(scenarioDir_ / p))
+    std::error_code ec;  // a name the system cannot look up is simply not there
+    if (p.is_relative() && std::filesystem::exists(scenarioDir_ / p, ec))
       chosen = (scenarioDir_ / p).string();
     engine_.scenes().replaceWith([&](platform::World& w) { loader_->load(w, chosen); });
   }
 
   void advance(double seconds, bool real) {
     if (seconds < 0) bad("cannot advance by a negative time");
+    if (seconds > kMaxWait) bad(fmt::format("advance takes at most {} s", kMaxWait));
     auto& t = engine_.time();
     double start = real ? t.realtimeSinceStartup() : t.time();
     int guard = 0;
@@ -619,7 +682,7 @@ class Runner : public ScenarioHost {
     if (!ok) {
       std::string subjectText;
       for (size_t i = from; i < opAt; ++i) subjectText += (i > from ? " " : "") + c.words[i].text;
-      why = subjectText + " is " + got.dump() + ", wanted " + op + " " + wanted.dump();
+      why = subjectText + " is " + printed(got) + ", wanted " + op + " " + printed(wanted);
     }
     return ok;
   }
@@ -628,15 +691,15 @@ class Runner : public ScenarioHost {
     size_t end = c.words.size();
     double timeout = 60;
     if (end >= 4 && c.words[end - 2].text == "timeout" && !c.words[end - 2].quoted) {
-      timeout = number(c.words[end - 1]);
+      timeout = number(c.words[end - 1], 0, kMaxWait, "a timeout (s)");
       end -= 2;
     }
     std::string why;
     double start = engine_.time().realtimeSinceStartup();
     while (!holds(c, 1, end, why)) {
       if (engine_.time().realtimeSinceStartup() - start >= timeout)
-        throw ExpectationFailed(file_ + ":" + std::to_string(line_) + ": timed out after " +
-                                json(timeout).dump() + " s: " + why);
+        throw ExpectationFailed(where() + ": timed out after " + json(timeout).dump() +
+                                " s: " + why);
       frame();
     }
   }
@@ -660,7 +723,7 @@ class Runner : public ScenarioHost {
       v = dumpAnalytics(engine_);
     else
       bad("dump store|log|time|objects|object PATH|ads|analytics");
-    out_ << json{{"line", line_}, {"dump", what}, {"value", v}}.dump() << "\n";
+    out_ << printed(json{{"line", line_}, {"dump", what}, {"value", v}}) << "\n";
   }
 
   std::string file_;
@@ -670,7 +733,7 @@ class Runner : public ScenarioHost {
   platform::LogCapture log_;
   platform::Engine engine_;
   std::shared_ptr<content::SceneLoader> loader_;
-  std::vector<platform::SettingsStore::Entry> snapshot_;
+  platform::SettingsStore::Snapshot snapshot_;
   int line_ = 0;
   SessionCommands session_{*this};
 };
@@ -679,43 +742,55 @@ class Runner : public ScenarioHost {
 
 int runScenarioFile(const std::filesystem::path& file, const RunOptions& options, std::ostream& out,
                     std::ostream& err) {
-  content::registerAll();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << file.string() << ":0: cannot read the scenario\n";
+  // Every way a run can end badly prints one line and, once the run has begun, undoes its
+  // store writes.
+  const std::string name = file.string();
+  auto report = [&](const std::string& message) {
+    err << platform::escapeControls(message) << "\n";
     return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<Command> commands;
+  };
+  std::string text;
   try {
-    commands = parseScenario(text.str(), file.string());
-  } catch (const ScenarioError& e) {
-    err << e.what() << "\n";
-    return 2;
+    if (std::string why = readScenarioText(file, text); !why.empty())
+      return report(name + ":0: " + why);
+  } catch (const std::exception& e) {
+    return report(name + ":0: cannot read the scenario: " + e.what());
   }
+  std::vector<Command> commands;
   std::unique_ptr<Runner> runner;
   try {
-    runner = std::make_unique<Runner>(file.string(), options, out);
+    content::registerAll();
+    commands = parseScenario(text, name);
+    runner = std::make_unique<Runner>(name, options, out);
+  } catch (const ScenarioError& e) {
+    return report(e.what());
   } catch (const content::ContentError& e) {
-    err << e.what() << "\n";
-    return 2;
+    return report(e.what());
+  } catch (const std::bad_alloc&) {
+    return report(name + ":0: out of memory");
+  } catch (const std::exception& e) {
+    return report(name + ":0: " + e.what());
   }
+  std::string failure;
   try {
     runner->run(commands);
+    return 0;
   } catch (const ExpectationFailed& e) {
-    err << e.what() << "\n";
+    err << platform::escapeControls(e.what()) << "\n";
     return 1;
   } catch (const ScenarioError& e) {
-    runner->restoreStore();
-    err << e.what() << "\n";
-    return 2;
+    failure = e.what();
   } catch (const content::ContentError& e) {
-    runner->restoreStore();
-    err << e.what() << "\n";
-    return 2;
+    failure = e.what();
+  } catch (const std::bad_alloc&) {
+    failure = runner->where() + ": out of memory";
+  } catch (const std::exception& e) {
+    failure = runner->where() + ": " + e.what();
+  } catch (...) {
+    failure = runner->where() + ": stopped by an unknown error";
   }
-  return 0;
+  runner->restoreStore();
+  return report(failure);
 }
 
 }  // namespace sim

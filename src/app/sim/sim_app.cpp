@@ -10,6 +10,7 @@
 #include "app/sim/record_audio.h"
 #include "app/sim/ride.h"
 #include "app/sim/scenario.h"
+#include "app/sim/soak.h"
 #include "platform/core/log.h"
 #include "platform/store/settings_store.h"
 
@@ -106,6 +107,18 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.1, 600.0));
   common(recordCmd);
 
+  SoakOptions soak;
+  CLI::App* soakCmd = app.add_subcommand(
+      "soak", "many races, each in its own process, then many in one: crashes, NaNs, memory");
+  soakCmd->add_option("--races", soak.races, "races in their own processes")
+      ->check(CLI::Range(0, 100000));
+  soakCmd->add_option("--jobs", soak.jobs, "races at once (default: one per processor)")
+      ->check(CLI::Range(0, 256));
+  soakCmd
+      ->add_option("--drift-races", soak.driftRaces, "races run one after another in one process")
+      ->check(CLI::Range(0, 100000));
+  soakCmd->add_option("--content", contentDir, "content folder");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -137,6 +150,10 @@ int main(int argc, char** argv) {
   if (*balanceCmd) {
     balance.contentRoot = contentDir;
     return balanceCommand(balance, std::cout, std::cerr);
+  }
+  if (*soakCmd) {
+    soak.contentRoot = options.contentRoot;
+    return soakCommand(soak, std::cout, std::cerr);
   }
   if (*benchCmd) {
     bench.contentRoot = options.contentRoot;

@@ -1,5 +1,7 @@
 #include "platform/core/log.h"
 
+#include "platform/core/text_escape.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -41,8 +43,10 @@ spdlog::level::level_enum toSpd(LogLevel level) {
 
 }  // namespace
 
-void log::write(LogLevel level, std::string_view text) {
-  for (LogCapture* c : captures()) c->lines_.push_back({level, std::string(text)});
+void log::write(LogLevel level, std::string_view raw) {
+  // One line each, and nothing that a terminal would act on or a JSON dump would choke on.
+  const std::string text = escapeControls(raw);
+  for (LogCapture* c : captures()) c->lines_.push_back({level, text});
   logger().log(toSpd(level), "{}", text);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/reflection.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "platform/core/component.h"
@@ -72,6 +74,12 @@ const char* toString(ArgKind kind) {
 }
 
 namespace detail {
+
+std::string outOfRange(const Value& got, double lowest, double highest) {
+  const std::string value =
+      got.is<int64_t>() ? std::to_string(got.as<int64_t>()) : fmt::format("{}", got.number());
+  return fmt::format("{} is out of range ({} to {})", value, lowest, highest);
+}
 
 std::string expected(const char* what, const Value& got) {
   const char* kind = "nothing";

@@ -2,7 +2,9 @@
 // Per-type field and operation tables, so content files set fields, controls bind operations,
 // delayed calls resolve by method name and kestrova-sim reads, writes and calls them.
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,6 +114,29 @@ struct IsVector<std::vector<T>> : std::true_type {
 
 namespace detail {
 std::string expected(const char* what, const Value& got);
+std::string outOfRange(const Value& got, double lowest, double highest);
+
+// Whether a number fits T without loss of range (no undefined conversion).
+template <class T>
+bool fits(const Value& v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const double d = v.number();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+  } else {
+    const int64_t i = v.as<int64_t>();
+    using L = std::numeric_limits<T>;
+    if constexpr (std::is_unsigned_v<T>) {
+      return i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(L::max());
+    } else {
+      return i >= static_cast<int64_t>(L::lowest()) && i <= static_cast<int64_t>(L::max());
+    }
+  }
+}
+template <class T>
+std::string rangeError(const Value& v) {
+  return outOfRange(v, static_cast<double>(std::numeric_limits<T>::lowest()),
+                    static_cast<double>(std::numeric_limits<T>::max()));
+}
 std::string setComponentRef(Handle<GameObject> object, const TypeInfo& type, HandleId& out);
 Handle<GameObject> ownerOf(HandleId component);
 }  // namespace detail
@@ -133,6 +158,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static Value get(const T& v) { return static_cast<int64_t>(v); }
   static std::string set(T& f, const Value& v) {
     if (!v.is<int64_t>()) return detail::expected("a whole number", v);
+    if (!detail::fits<T>(v)) return detail::rangeError<T>(v);
     f = static_cast<T>(v.as<int64_t>());
     return {};
   }
@@ -144,6 +170,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Value get(const T& v) { return static_cast<int64_t>(v); }
   static std::string set(T& f, const Value& v) {
     if (!v.is<int64_t>()) return detail::expected("a whole number", v);
+    if (!detail::fits<std::underlying_type_t<T>>(v))
+      return detail::rangeError<std::underlying_type_t<T>>(v);
     f = static_cast<T>(v.as<int64_t>());
     return {};
   }
@@ -155,6 +183,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static Value get(const T& v) { return static_cast<double>(v); }
   static std::string set(T& f, const Value& v) {
     if (!v.isNumber()) return detail::expected("a number", v);
+    if (!detail::fits<T>(v)) return detail::rangeError<T>(v);
     f = static_cast<T>(v.number());
     return {};
   }
@@ -346,6 +375,7 @@ class TypeBuilder {
   TypeBuilder& op(std::string name, void (C::*fn)(int)) {
     info_.addOp({std::move(name), ArgKind::Int, [fn](Component& c, const Value& v) {
                    if (!v.is<int64_t>()) return detail::expected("a whole number", v);
+                   if (!detail::fits<int>(v)) return detail::rangeError<int>(v);
                    (static_cast<C&>(c).*fn)(static_cast<int>(v.as<int64_t>()));
                    return std::string();
                  }});
@@ -354,6 +384,7 @@ class TypeBuilder {
   TypeBuilder& op(std::string name, void (C::*fn)(float)) {
     info_.addOp({std::move(name), ArgKind::Float, [fn](Component& c, const Value& v) {
                    if (!v.isNumber()) return detail::expected("a number", v);
+                   if (!detail::fits<float>(v)) return detail::rangeError<float>(v);
                    (static_cast<C&>(c).*fn)(static_cast<float>(v.number()));
                    return std::string();
                  }});

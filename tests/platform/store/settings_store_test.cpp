@@ -297,6 +297,29 @@ void makeBigStore(const fs::path& file) {
   for (int i = 0; i < 200; ++i) store->setString("key" + std::to_string(i), std::string(500, 'v'));
 }
 
+// Our store with 300 keys, and beside it the -wal of another database (a valid one, with
+// frames not yet checkpointed).
+void makeStoreWithForeignWal(const fs::path& file) {
+  {
+    auto store = SettingsStore::open(file);
+    for (int i = 0; i < 300; ++i) store->setInt("key" + std::to_string(i), i);
+  }
+  const fs::path other = file.parent_path() / "other.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                         "CREATE TABLE scores(name TEXT, points INT);"
+                         "INSERT INTO scores VALUES('x', 1), ('y', 2);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  fs::copy_file(other.string() + "-wal", file.string() + "-wal",
+                fs::copy_options::overwrite_existing);
+  sqlite3_close(db);
+  fs::remove(other);
+  fs::remove(other.string() + "-wal");
+}
+
 struct Damage {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -338,6 +361,20 @@ const Damage kDamage[] = {
        SettingsStore::open(f)->setInt("k", 1);
        execSql(f, "DROP TABLE settings; CREATE TABLE settings(name TEXT, data BLOB);");
      }},
+    {"OurSchemaWithATrigger",  // would run another program's logic on every write
+     [](const fs::path& f) {
+       SettingsStore::open(f)->setInt("k", 1);
+       execSql(f,
+               "CREATE TABLE log(x); CREATE TRIGGER t AFTER INSERT ON settings "
+               "BEGIN INSERT INTO log VALUES(new.key); END;");
+     }},
+    {"OurSchemaWithAView",
+     [](const fs::path& f) {
+       SettingsStore::open(f)->setInt("k", 1);
+       execSql(f, "CREATE VIEW v AS SELECT key FROM settings;");
+     }},
+    {"ForeignWalBesideOurStore",  // the main file moved aside must be the file as it was
+     [](const fs::path& f) { makeStoreWithForeignWal(f); }},
 };
 
 class DamagedFileTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
@@ -414,6 +451,24 @@ TEST_F(StoreTest, JournalSiblingsMoveWithTheDamagedFile) {
   }
   store->setInt("k", 1);
   EXPECT_EQ(store->getInt("k"), 1);
+}
+
+TEST_F(StoreTest, ForeignWalMovesAsideWithTheFileAndTheKeysCanBeRecovered) {
+  makeStoreWithForeignWal(file_);
+  const std::string wal = readFile(file_.string() + "-wal");
+  open()->setInt("fresh", 1);
+  const auto copies = asideCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(readFile(copies[0].string() + "-wal"), wal);
+  // Without the foreign log, the copy is the player's store with every key.
+  fs::remove(copies[0].string() + "-wal");
+  fs::remove(copies[0].string() + "-shm");
+  const fs::path recovered = dir_ / "recovered" / SettingsStore::kFileName;
+  fs::create_directories(recovered.parent_path());
+  fs::copy_file(copies[0], recovered);
+  auto store = SettingsStore::open(recovered);
+  EXPECT_EQ(store->entries().size(), 300u);
+  EXPECT_EQ(store->getInt("key299"), 299);
 }
 
 TEST_F(StoreTest, RepeatedDamageKeepsEveryCopy) {
@@ -602,6 +657,234 @@ TEST(SettingsStoreDataDir, WithoutHomeUsesTheAccountsHomeDirectory) {
   EnvGuard::set("XDG_DATA_HOME", std::nullopt);
   EnvGuard::set("HOME", std::nullopt);
   EXPECT_EQ(SettingsStore::defaultDataDir(), fs::path(pw->pw_dir) / ".local/share/kestrova");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// Every row with its SQLite type and exact value, as SQLite itself prints them.
+std::vector<std::string> rawRows(const fs::path& file) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT typeof(key) || ' ' || quote(key) || ' = ' || typeof(value) "
+                               "|| ' ' || quote(value) FROM settings ORDER BY key",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+// Values another program (or an older build) may have left: none fits the game's int or text.
+constexpr const char* kOddValues =
+    "INSERT INTO settings VALUES('big', 1099511627777), ('min', -9223372036854775808),"
+    "('real', 1.5), ('blob', x'00FF10'), ('null', NULL), ('bad-utf8', CAST(x'41FF42' AS TEXT)),"
+    "('plain', 'text'), ('int', 7);";
+
+TEST_F(StoreTest, SnapshotAndRestoreKeepEveryTypeByteForByte) {
+  open()->setInt("seed", 1);
+  execSql(file_, kOddValues);
+  const auto before = rawRows(file_);
+  ASSERT_EQ(before.size(), 9u);
+
+  auto store = open();
+  SettingsStore::Snapshot snapshot;
+  ASSERT_TRUE(store->snapshot(snapshot));
+  store->setInt("big", 1);
+  store->setString("real", "changed");
+  store->eraseAll();
+  store->setInt("new", 2);
+  ASSERT_TRUE(store->restore(snapshot));
+  EXPECT_EQ(rawRows(file_), before);
+  store.reset();
+  EXPECT_EQ(rawRows(file_), before);
+}
+
+TEST_F(StoreTest, ValuesTheGameCannotHoldReadAsAbsentAreReportedOnceAndKept) {
+  open()->setInt("seed", 1);
+  execSql(file_, kOddValues);
+  const auto before = rawRows(file_);
+  LogCapture log;
+  auto store = open();
+  struct Case {
+    const char* key;
+    const char* reported;
+  };
+  for (const Case& c : {Case{"big", "the integer 1099511627777, beyond 32 bits"},
+                        Case{"min", "the integer -9223372036854775808, beyond 32 bits"},
+                        Case{"real", "a REAL"}, Case{"blob", "a BLOB"}, Case{"null", "NULL"}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(store->getInt(c.key), 0);
+    EXPECT_EQ(store->getString(c.key), "");
+    EXPECT_TRUE(store->hasKey(c.key));
+    EXPECT_EQ(log.count(std::string("'") + c.key + "' holds " + c.reported), 1u);
+  }
+  EXPECT_THAT(store->entries(),
+              ElementsAre(FieldsAre("bad-utf8", false, 0,
+                                    "A\xFF"
+                                    "B"),
+                          FieldsAre("int", true, 7, ""), FieldsAre("plain", false, 0, "text"),
+                          FieldsAre("seed", true, 1, "")));
+  EXPECT_EQ(log.lines().size(), 5u);  // entries() reported nothing again
+  EXPECT_THAT(errorLines(log), IsEmpty());
+  store.reset();
+  EXPECT_EQ(rawRows(file_), before);
+}
+
+// Root may write anything, so the access cases run in a child as "nobody".
+int asNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+      code = body();
+    } catch (...) {
+      code = 64;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> warningLines(const LogCapture& log) {
+  std::vector<std::string> out;
+  for (const LogLine& line : log.lines())
+    if (line.level == LogLevel::Warning) out.push_back(line.text);
+  return out;
+}
+
+TEST_F(StoreTest, ReadOnlyFileOpensReadOnlyAndSaysOnceThatProgressIsNotSaved) {
+  {
+    auto store = open();
+    store->setInt("levels", 6);
+    store->setString("playername", "Ann");
+  }
+  const std::string bytes = readFile(file_);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);  // the folder is writable; only the file is not
+  const int code = asNobody([&] {
+    LogCapture log;
+    auto store = open();
+    int bad = 0;
+    if (!store->readOnly()) bad |= 1;
+    if (store->getInt("levels") != 6 || store->getString("playername") != "Ann") bad |= 2;
+    store->setInt("levels", 7);
+    store->eraseAll();
+    if (store->getInt("levels") != 6) bad |= 4;
+    const auto warnings = warningLines(log);
+    if (warnings.size() != 1 ||
+        warnings[0].find("progress will not be saved") == std::string::npos ||
+        warnings[0].find("the file is read-only") == std::string::npos)
+      bad |= 8;
+    if (!errorLines(log).empty()) bad |= 16;
+    return bad;
+  });
+  // 1: not read-only, 2: values not read, 4: a write changed it, 8: not said once, 16: errors.
+  EXPECT_EQ(code, 0);
+  EXPECT_THAT(asideCopies(), IsEmpty());
+  EXPECT_EQ(readFile(file_), bytes);
+}
+
+TEST_F(StoreTest, ReadOnlyFolderIsNamedAsTheFolder) {
+  {
+    auto store = open();
+    store->setInt("levels", 3);
+  }
+  fs::permissions(file_, fs::perms::all);  // the file is writable; its folder is not
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const fs::path empty = dir_ / "empty";
+  fs::create_directories(empty);
+  const int code = asNobody([&] {
+    int bad = 0;
+    LogCapture log;
+    auto store = open();
+    if (!store->readOnly() || store->getInt("levels") != 3) bad |= 1;
+    const auto warnings = warningLines(log);
+    if (warnings.size() != 1 ||
+        warnings[0].find("the folder " + dir_.string() + " is read-only") == std::string::npos)
+      bad |= 2;
+    try {
+      SettingsStore::open(empty / SettingsStore::kFileName);
+      bad |= 4;
+    } catch (const std::runtime_error& e) {
+      if (std::string(e.what()).find("the folder " + empty.string() + " is read-only") ==
+          std::string::npos)
+        bad |= 8;
+    }
+    return bad;
+  });
+  // 1: not opened read-only, 2: the warning does not name the folder, 4: no error without a
+  // store, 8: that error does not name the folder.
+  EXPECT_EQ(code, 0);
+  EXPECT_THAT(asideCopies(), IsEmpty());
+  EXPECT_EQ(open()->getInt("levels"), 3);
+}
+
+// Another program holds the write lock: writes wait in memory, are said once, read back, and
+// are saved with the next write once the lock is gone.
+TEST_F(StoreTest, LockedStoreKeepsWritesAndSavesThemWhenFree) {
+  auto store = open();
+  store->setInt("before", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  LogCapture log;
+  store->setInt("levels", 5);
+  store->setString("playername", "Ann");
+  store->setInt("levels", 6);
+  EXPECT_EQ(store->waitingWrites(), 2u);
+  EXPECT_EQ(store->getInt("levels"), 6);
+  EXPECT_EQ(store->getString("playername"), "Ann");
+  EXPECT_THAT(store->entries(),
+              ElementsAre(FieldsAre("before", true, 1, ""), FieldsAre("levels", true, 6, ""),
+                          FieldsAre("playername", false, 0, "Ann")));
+  EXPECT_EQ(warningLines(log).size(), 1u);
+  EXPECT_THAT(warningLines(log)[0], HasSubstr("locked by another program"));
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  store->setInt("after", 2);
+  EXPECT_EQ(store->waitingWrites(), 0u);
+  EXPECT_THAT(errorLines(log), IsEmpty());
+  store.reset();
+  EXPECT_THAT(
+      open()->entries(),
+      ElementsAre(FieldsAre("after", true, 2, ""), FieldsAre("before", true, 1, ""),
+                  FieldsAre("levels", true, 6, ""), FieldsAre("playername", false, 0, "Ann")));
+}
+
+TEST_F(StoreTest, WritesStillWaitingAtCloseAreSavedOrReported) {
+  auto store = open();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->setInt("levels", 5);
+  store->eraseAll();
+  store->setInt("kept", 1);
+  EXPECT_EQ(store->getInt("levels"), 0);
+  EXPECT_EQ(store->waitingWrites(), 2u);
+  {
+    LogCapture log;
+    store.reset();  // still locked: not silent
+    ASSERT_EQ(errorLines(log).size(), 1u);
+    EXPECT_THAT(errorLines(log)[0], HasSubstr("2 waiting writes are lost"));
+  }
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_THAT(open()->entries(), IsEmpty());
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ template <class Visit>
 void StaticMeshIndex::alongSegment(const btVector3& from, const btVector3& to, Visit&& visit) {
   if (triangles_.empty()) return;
   const btScalar dx = to.x() - from.x(), dz = to.z() - from.z();
+  // A segment with a NaN or infinite end meets nothing (and must not reach the int casts).
+  if (!std::isfinite(dx) || !std::isfinite(dz)) return;
   // The part of the segment over the grid.
   btScalar t0 = 0, t1 = 1;
   auto clip = [&](btScalar o, btScalar d, btScalar lo, btScalar hi) {
@@ -135,12 +137,13 @@ void StaticMeshIndex::alongSegment(const btVector3& from, const btVector3& to, V
 template <class Visit>
 void StaticMeshIndex::inBox(const btVector3& lo, const btVector3& hi, Visit&& visit) {
   if (triangles_.empty()) return;
+  // Clamped before the cast: a box far off the grid (or NaN) must not overflow an int.
   auto range = [&](btScalar a, btScalar b, btScalar min, int n, int& i0, int& i1) {
-    i0 = static_cast<int>(std::floor((a - min) * inv_));
-    i1 = static_cast<int>(std::floor((b - min) * inv_));
-    if (i1 < 0 || i0 >= n) return false;
-    i0 = std::max(i0, 0);
-    i1 = std::min(i1, n - 1);
+    const btScalar f0 = std::floor((a - min) * inv_);
+    const btScalar f1 = std::floor((b - min) * inv_);
+    if (!(f1 >= 0) || !(f0 < static_cast<btScalar>(n))) return false;
+    i0 = f0 <= 0 ? 0 : static_cast<int>(f0);
+    i1 = f1 >= static_cast<btScalar>(n - 1) ? n - 1 : static_cast<int>(f1);
     return true;
   };
   int x0, x1, z0, z1;
