@@ -7,10 +7,25 @@
 #include <stdexcept>
 
 #include "app/game/screenshot.h"
+#include "frontend/sdl_session.h"
+#include "platform/window/sdl_window.h"
 
 namespace {
 
-class RaceFrame : public ::testing::TestWithParam<int> {};
+class RaceFrame : public ::testing::TestWithParam<int> {
+ protected:
+  // SDL unloads Mesa when its video stops, and what Mesa still holds then reads as leaks: open
+  // one window first and keep the libraries it loaded.
+  static void SetUpTestSuite() {
+    sdl_test::useHeadlessDrivers();
+    try {
+      auto w = platform::SdlWindow::open({});
+      sdl_test::keepLoadedLibraries();
+    } catch (const std::runtime_error&) {
+      // Each case skips with the reason.
+    }
+  }
+};
 
 TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
   game::GameOptions o;

@@ -8,6 +8,7 @@
 
 #include "app/game/draw_clock.h"
 #include "app/game/front_end.h"
+#include "app/game/race_clock.h"
 #include "app/game/race_pilot.h"
 #include "app/game/race_session.h"
 #include "app/game/scratch_dir.h"
@@ -47,8 +48,8 @@ FrameFigures benchFrames(const GameOptions& options) {
 
   std::vector<double> ms;
   double wall = 0, simulating = 0, triangles = 0, calls = 0;
-  const double loadedAt = engine.time().time();
-  while (engine.time().time() - loadedAt < options.seconds && !engine.quitRequested()) {
+  const RaceClock race(engine, options.seconds);
+  while (!race.done() && !engine.quitRequested()) {
     const auto start = Clock::now();
     frontEnd.pumpEvents();
     engine.frame();

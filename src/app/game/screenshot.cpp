@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/game/front_end.h"
+#include "app/game/race_clock.h"
 #include "app/game/race_pilot.h"
 #include "app/game/race_session.h"
 #include "app/game/scratch_dir.h"
@@ -42,12 +43,12 @@ Capture captureRace(const GameOptions& options) {
   w.vsync = false;
   FrontEnd frontEnd(engine, w);
   loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
-  const double loadedAt = engine.time().time();
+  const RaceClock clock(engine, options.at);
   RacePilot pilot(engine);
   std::string errors;
   bool viewSet = false;
   // Game time runs at the headless rate, so the same options give the same picture.
-  while (engine.time().time() - loadedAt < options.at && !engine.quitRequested()) {
+  while (!clock.done() && !engine.quitRequested()) {
     frontEnd.pumpEvents();
     engine.frame();
     pilot.afterFrame();
@@ -57,6 +58,10 @@ Capture captureRace(const GameOptions& options) {
       viewSet = true;
     }
     errors += frontEnd.renderer().takeErrors();
+    // Every frame is finished and shown, as in the window: the driver holds on to what a frame
+    // drew until then.
+    frontEnd.renderer().finish();
+    frontEnd.present();
   }
   engine.frame();
   Capture c;

@@ -251,6 +251,7 @@ TEST(DisplayAvailable, TheOffscreenFallbackCountsOnlyWhenAskedFor) {
   EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   EXPECT_TRUE(SdlWindow::displayAvailable());
+  sdl_test::keepLoadedLibraries();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   for (const Saved& s : saved)
     if (s.set)
