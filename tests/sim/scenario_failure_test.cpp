@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -68,8 +69,8 @@ class ScenarioFailure : public ::testing::Test {
     std::ofstream(dir_ / "s.kss") << text;
     return run((dir_ / "s.kss").string());
   }
-  SimRun run(const std::string& scenario) {
-    const std::string cmd = std::string(KESTROVA_SIM_BIN) + " script '" + scenario +
+  SimRun run(const std::string& scenario, const std::string& as = "") {
+    const std::string cmd = as + std::string(KESTROVA_SIM_BIN) + " script '" + scenario +
                             "' --quiet --data-dir " + (dir_ / "data").string() + " 2>" +
                             (dir_ / "err").string();
     SimRun r{};
@@ -158,6 +159,20 @@ TEST_F(ScenarioFailure, InvalidUtf8InTheStoreIsEscapedInADump) {
   expectFailure(r, "s.kss:3: no scene \"Nowhere\"");
   EXPECT_NE(r.out.find(R"("playername":"Ann\\xFF")"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("PlayerCash":9)"), std::string::npos) << r.out;
+}
+
+// A store the run cannot write (root may write anything, so the run is nobody's then) is said in
+// one line, and the run does not start.
+TEST_F(ScenarioFailure, AReadOnlyStoreIsRefusedWithOneLine) {
+  const fs::path file = dir_ / "data" / SettingsStore::kFileName;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::ofstream(dir_ / "s.kss") << "store set PlayerCash 999\n";
+  fs::permissions(dir_, fs::perms::all);
+  const std::string as =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const SimRun r = run((dir_ / "s.kss").string(), as);
+  expectFailure(r, "is read-only: progress will not be saved");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ScenarioFailure, OnlyRegularFilesAreRead) {

@@ -195,6 +195,12 @@ class Runner : public ScenarioHost {
     // Without a copy of the store, the run's writes could not be undone: do not start.
     if (!engine_.store().snapshot(snapshot_))
       throw std::runtime_error("cannot read the settings store to keep a copy of it");
+    // A scenario's job is writing the store; on one that cannot be written it would only
+    // pretend.
+    if (engine_.store().readOnly())
+      throw std::runtime_error("the settings store in " + options.dataDir.string() +
+                               " is read-only: progress will not be saved, so the scenario does "
+                               "not run");
   }
 
   platform::Engine& hostEngine() override { return engine_; }
