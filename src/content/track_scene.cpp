@@ -12,6 +12,7 @@
 #include "content/track_props.h"
 #include "content/world_pictures.h"
 #include "platform/core/engine.h"
+#include "platform/core/load_progress.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
@@ -181,6 +182,10 @@ void registerTrackGenerators() {
     GameObject& aiStarts = w.createObject("AiStarts", &call.target);
     GameObject& aiFinish = w.createObject("AiFinish", &call.target);
     for (size_t i = 0; i < levels.size(); ++i) {
+      // The tracks are most of a race's load: a loading screen follows them one by one.
+      platform::LoadProgress::report(
+          0.05f + 0.8f * static_cast<float>(i) / static_cast<float>(levels.size()),
+          "Building the tracks");
       std::string member = "levels/" + std::to_string(i);
       const auto& l = levels[i];
       if (!l.is_object()) call.fail(member, "a level is {\"track\": ..., \"riders\": ...}");
