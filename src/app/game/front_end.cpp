@@ -27,6 +27,10 @@ FrontEnd::FrontEnd(platform::Engine& engine, const platform::WindowOptions& opti
   hook_->renderer = renderer_.get();
 }
 
+void FrontEnd::setDrawing(bool on) {
+  hook_->renderer = on ? renderer_.get() : nullptr;
+}
+
 FrontEnd::~FrontEnd() {
   hook_->renderer = nullptr;
 }

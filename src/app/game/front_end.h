@@ -24,6 +24,9 @@ class FrontEnd {
   platform::Window& window() { return *window_; }
   platform::GlRenderer& renderer() { return *renderer_; }
 
+  // Frames run without drawing while off (a screenshot's race up to shortly before its picture).
+  void setDrawing(bool on);
+
   // False once the window was asked to close.
   bool pumpEvents();
   void present();

@@ -15,6 +15,13 @@ class RaceClock {
         gameStart_(engine.time().time()),
         realStart_(engine.time().realtimeSinceStartup()) {}
 
+  // Within `seconds` of the end, on either clock.
+  bool near(double seconds) const {
+    const auto& t = engine_.time();
+    if (t.time() - gameStart_ >= seconds_ - seconds) return true;
+    return t.timeScale() == 0 && t.realtimeSinceStartup() - realStart_ >= seconds_ - seconds;
+  }
+
   bool done() const {
     const auto& t = engine_.time();
     if (t.time() - gameStart_ >= seconds_) return true;

@@ -48,7 +48,12 @@ Capture captureRace(const GameOptions& options) {
   std::string errors;
   bool viewSet = false;
   // Game time runs at the headless rate, so the same options give the same picture.
+  // The picture needs only its last second drawn (particles and marks build up over it); the
+  // race before runs undrawn, many times faster on a software rasteriser.
+  constexpr double kDrawnSeconds = 1.0;
   while (!clock.done() && !engine.quitRequested()) {
+    const bool drawing = clock.near(kDrawnSeconds);
+    frontEnd.setDrawing(drawing);
     frontEnd.pumpEvents();
     engine.frame();
     pilot.afterFrame();
@@ -58,11 +63,14 @@ Capture captureRace(const GameOptions& options) {
       viewSet = true;
     }
     errors += frontEnd.renderer().takeErrors();
-    // Every frame is finished and shown, as in the window: the driver holds on to what a frame
-    // drew until then.
-    frontEnd.renderer().finish();
-    frontEnd.present();
+    // A drawn frame is finished and shown, as in the window: the driver holds on to what a
+    // frame drew until then.
+    if (drawing) {
+      frontEnd.renderer().finish();
+      frontEnd.present();
+    }
   }
+  frontEnd.setDrawing(true);
   engine.frame();
   Capture c;
   c.glErrors = errors + frontEnd.renderer().takeErrors();
