@@ -11,7 +11,7 @@
 #include "app/game/race_clock.h"
 #include "app/game/race_pilot.h"
 #include "app/game/race_session.h"
-#include "app/game/scratch_dir.h"
+#include "app/sim/scratch_dir.h"
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
 
@@ -28,7 +28,7 @@ double percentile(std::vector<double> samples, double p) {
 FrameFigures benchFrames(const GameOptions& options) {
   using Clock = std::chrono::steady_clock;
   useOffscreenDriver();
-  ScratchDir data(options.dataDir);
+  sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
   platform::WindowOptions w;
   w.width = options.width > 0 ? options.width : 1280;

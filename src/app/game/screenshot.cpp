@@ -7,7 +7,7 @@
 #include "app/game/race_clock.h"
 #include "app/game/race_pilot.h"
 #include "app/game/race_session.h"
-#include "app/game/scratch_dir.h"
+#include "app/sim/scratch_dir.h"
 #include "bike/BikeCamera.h"
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
@@ -35,7 +35,7 @@ std::filesystem::path screenshotName(const std::filesystem::path& folder) {
 
 Capture captureRace(const GameOptions& options) {
   useOffscreenDriver();
-  ScratchDir data(options.dataDir);
+  sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
   platform::WindowOptions w;
   w.width = options.width > 0 ? options.width : 1280;

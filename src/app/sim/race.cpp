@@ -11,6 +11,7 @@
 #include "app/sim/autopilot.h"
 #include "app/sim/race_scene.h"
 #include "app/sim/race_tracker.h"
+#include "app/sim/scratch_dir.h"
 #include "bike/BikeControl.h"
 #include "content/content_error.h"
 #include "platform/core/cpu_clock.h"
@@ -35,31 +36,6 @@
 namespace sim {
 
 namespace {
-
-// A scratch data folder for a race that was given none, so every run starts from the same store.
-class ScratchDir {
- public:
-  explicit ScratchDir(std::filesystem::path given) {
-    if (!given.empty()) {
-      path_ = std::move(given);
-      return;
-    }
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kestrova-race-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-    owned_ = true;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (owned_) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool owned_ = false;
-};
 
 struct Racer {
   platform::Handle<platform::GameObject> object;

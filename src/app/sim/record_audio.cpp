@@ -1,11 +1,11 @@
 #include "app/sim/record_audio.h"
 
 #include <ostream>
-#include <random>
 #include <stdexcept>
 
 #include "app/sim/autopilot.h"
 #include "app/sim/race_scene.h"
+#include "app/sim/scratch_dir.h"
 #include "bike/BikeControl.h"
 #include "content/sound_recipes.h"
 #include "platform/audio/audio_listener.h"
@@ -18,35 +18,6 @@
 #include "standings/PositionManager.h"
 
 namespace sim {
-
-namespace {
-
-// A data folder for a run that was given none, so every recording starts from the same store.
-class ScratchDir {
- public:
-  explicit ScratchDir(std::filesystem::path given) {
-    if (!given.empty()) {
-      path_ = std::move(given);
-      return;
-    }
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kestrova-audio-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-    owned_ = true;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (owned_) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool owned_ = false;
-};
-
-}  // namespace
 
 RecordAudioResult recordRaceAudio(const RecordAudioOptions& options) {
   if (options.level < 1 || options.level > 10)

@@ -1,9 +1,9 @@
-#include "app/game/scratch_dir.h"
+#include "app/sim/scratch_dir.h"
 
 #include <random>
 #include <string>
 
-namespace game {
+namespace sim {
 
 ScratchDir::ScratchDir(std::filesystem::path given) {
   if (!given.empty()) {
@@ -23,4 +23,4 @@ ScratchDir::~ScratchDir() {
   if (owned_) std::filesystem::remove_all(path_, ec);
 }
 
-}  // namespace game
+}  // namespace sim

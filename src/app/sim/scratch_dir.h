@@ -1,10 +1,10 @@
 #pragma once
-// A data folder for runs that must not touch the player's progress (screenshots, benchmarks):
-// the given one, or a fresh temporary one removed afterwards.
+// A data folder for runs that must not touch the player's progress (races, recordings, screenshots,
+// benchmarks): the given one, or a fresh temporary one removed afterwards.
 
 #include <filesystem>
 
-namespace game {
+namespace sim {
 
 class ScratchDir {
  public:
@@ -19,4 +19,4 @@ class ScratchDir {
   bool owned_ = false;
 };
 
-}  // namespace game
+}  // namespace sim
