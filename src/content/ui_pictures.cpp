@@ -85,10 +85,11 @@ void row(TextureLibrary& lib) {
   add(lib, "row", c, 16);
 }
 
+// Opaque: the intro's captions stack in one place, and the one before must not show through.
 void caption(TextureLibrary& lib) {
   PictureCanvas c(160, 80);
-  c.roundedRect(0, 0, 160, 80, 40, withAlpha(kNavyDeep, 0.94f), withAlpha(kNavy, 0.94f));
-  c.roundedRectOutline(0, 0, 160, 80, 40, 2, withAlpha(kOrange, 0.9f));
+  c.roundedRect(0, 0, 160, 80, 40, kNavyDeep, kNavy);
+  c.roundedRectOutline(0, 0, 160, 80, 40, 2, kOrange);
   add(lib, "caption", c, 38);
 }
 

@@ -66,8 +66,8 @@ TEST_F(IntroRace, PrefabLoadsIntoTheGameplaySceneWithEveryReferenceResolved) {
                           &lights->blinkcanvas, &lights->Canvas})
     EXPECT_TRUE(*ref);
   EXPECT_TRUE(lights->_raceCamera);
-  EXPECT_EQ(intro->_targetObjects[3].get(), lights->blinkcanvas.get())
-      << "the last view's object is the start-light canvas, which starts the sequence";
+  EXPECT_EQ(intro->_targetObjects[2].get(), lights->blinkcanvas.get())
+      << "the third view's object is the start-light canvas, which starts the sequence";
 }
 
 // ---- level-instruction panel ------------------------------------------------------------------
@@ -205,9 +205,9 @@ TEST_F(IntroRace, IntroCutsThroughFourViewsOnItsTimedScheduleAndHandsOverToTheRa
     EXPECT_EQ(activeSelf("/Canvas/gameplay/Maps/Map1"), handedOver);
     EXPECT_EQ(intro->_localSprite->enabled(), !handedOver);
     racersOn(handedOver);
-    if (row.t > 15.35) {
+    if (row.t > 10.65) {
       EXPECT_TRUE(shown("/Intro/StartCanvas/StartLights/Path3"))
-          << "the last view's object starts the start-light sequence";
+          << "the third view's object starts the start-light sequence";
     }
   }
   EXPECT_TRUE(object("/Main Camera")->getComponent<AudioListener>()->enabled());
