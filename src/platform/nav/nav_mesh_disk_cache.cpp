@@ -87,7 +87,7 @@ NavMeshDiskCache::Loaded NavMeshDiskCache::load(const std::string& key) const {
   const fs::path file = fileFor(key);
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) {
+    if (errno != ENOENT && errno != ENOTDIR) {
       out.present = true;
       out.problem = errnoText("cannot open", file);
     }
