@@ -9,15 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <list>
-#include <span>
 #include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_disk_cache.h"
+#include "platform/nav/nav_mesh_tiles.h"
 #include "platform/render/mesh.h"
 
 namespace platform {
@@ -248,130 +247,6 @@ bool buildTile(rcContext& ctx, const Soup& soup, const std::vector<int>& triIds,
   return true;
 }
 
-// A tile's data is exactly as long as the counts in its header say, as Detour lays it out.
-bool tileLayoutFits(std::span<const unsigned char> data) {
-  dtMeshHeader h;
-  if (data.size() < sizeof h) return false;
-  std::memcpy(&h, data.data(), sizeof h);
-  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
-  const int counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
-                        h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
-  for (int c : counts)
-    if (c < 0 || c > (1 << 24)) return false;
-  auto part = [](uint64_t bytes, int count) {  // aligned to 4 bytes, as Detour packs them
-    return (bytes * static_cast<uint64_t>(count) + 3) & ~uint64_t{3};
-  };
-  const uint64_t need = part(sizeof(dtMeshHeader), 1) + part(sizeof(float) * 3, h.vertCount) +
-                        part(sizeof(dtPoly), h.polyCount) + part(sizeof(dtLink), h.maxLinkCount) +
-                        part(sizeof(dtPolyDetail), h.detailMeshCount) +
-                        part(sizeof(float) * 3, h.detailVertCount) + part(4, h.detailTriCount) +
-                        part(sizeof(dtBVNode), h.bvNodeCount) +
-                        part(sizeof(dtOffMeshConnection), h.offMeshConCount);
-  return need == data.size();
-}
-
-// The surface takes its own copy of the tile, so a build and a load add the same bytes.
-bool addTile(dtNavMesh& nav, std::span<const unsigned char> tile) {
-  auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
-  if (!copy) return false;
-  std::memcpy(copy, tile.data(), tile.size());
-  if (dtStatusFailed(
-          nav.addTile(copy, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
-    dtFree(copy);
-    return false;
-  }
-  return true;
-}
-
-// What the disk cache keeps of a surface: its counts, Detour's mesh parameters and the tiles in
-// the order they were added.
-struct StoredSurface {
-  uint32_t polygons = 0, tiles = 0;
-  dtNavMeshParams params{};
-  std::vector<std::vector<unsigned char>> tileData;
-};
-
-class Writer {
- public:
-  template <class T>
-  void value(T v) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&v);
-    out.insert(out.end(), p, p + sizeof v);
-  }
-  std::vector<unsigned char> out;
-};
-
-class Reader {
- public:
-  explicit Reader(std::span<const unsigned char> in) : in_(in) {}
-  template <class T>
-  bool value(T& v) {
-    if (in_.size() - at_ < sizeof v) return false;
-    std::memcpy(&v, in_.data() + at_, sizeof v);
-    at_ += sizeof v;
-    return true;
-  }
-  bool bytes(size_t n, std::vector<unsigned char>& v) {
-    if (in_.size() - at_ < n) return false;
-    v.assign(in_.begin() + static_cast<std::ptrdiff_t>(at_),
-             in_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
-    at_ += n;
-    return true;
-  }
-  bool atEnd() const { return at_ == in_.size(); }
-
- private:
-  std::span<const unsigned char> in_;
-  size_t at_ = 0;
-};
-
-std::vector<unsigned char> serialise(const StoredSurface& s) {
-  Writer w;
-  w.value(s.polygons);
-  w.value(s.tiles);
-  for (float f : s.params.orig) w.value(f);
-  w.value(s.params.tileWidth);
-  w.value(s.params.tileHeight);
-  w.value(static_cast<int32_t>(s.params.maxTiles));
-  w.value(static_cast<int32_t>(s.params.maxPolys));
-  w.value(static_cast<uint32_t>(s.tileData.size()));
-  for (const auto& t : s.tileData) {
-    w.value(static_cast<uint32_t>(t.size()));
-    w.out.insert(w.out.end(), t.begin(), t.end());
-  }
-  return std::move(w.out);
-}
-
-std::optional<StoredSurface> deserialise(std::span<const unsigned char> in) {
-  Reader r(in);
-  StoredSurface s;
-  int32_t maxTiles = 0, maxPolys = 0;
-  uint32_t count = 0;
-  if (!r.value(s.polygons) || !r.value(s.tiles)) return std::nullopt;
-  for (float& f : s.params.orig)
-    if (!r.value(f)) return std::nullopt;
-  if (!r.value(s.params.tileWidth) || !r.value(s.params.tileHeight) || !r.value(maxTiles) ||
-      !r.value(maxPolys) || !r.value(count))
-    return std::nullopt;
-  s.params.maxTiles = maxTiles;
-  s.params.maxPolys = maxPolys;
-  if (maxTiles <= 0 || maxPolys <= 0 || count > static_cast<uint32_t>(maxTiles) ||
-      s.tiles != count || !(s.params.tileWidth > 0) || !(s.params.tileHeight > 0))
-    return std::nullopt;
-  s.tileData.resize(count);
-  uint64_t polygons = 0;
-  for (auto& t : s.tileData) {
-    uint32_t size = 0;
-    if (!r.value(size) || !r.bytes(size, t) || !tileLayoutFits(t)) return std::nullopt;
-    dtMeshHeader h;
-    std::memcpy(&h, t.data(), sizeof h);
-    polygons += static_cast<uint64_t>(h.polyCount);
-  }
-  // A build keeps only surfaces with polygons, and counts them all.
-  if (!r.atEnd() || count == 0 || polygons != s.polygons) return std::nullopt;
-  return s;
-}
-
 }  // namespace
 
 NavMesh& NavMesh::of(Engine& engine) {
@@ -485,7 +360,7 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
       for (int x = x0; x <= x1; ++x) bins[z * tilesX + x].push_back(t);
   }
 
-  StoredSurface stored;
+  NavTiles stored;
   rcVcopy(stored.params.orig, bmin);
   stored.params.tileWidth = tileWorld;
   stored.params.tileHeight = tileWorld;
@@ -514,7 +389,7 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
       if (tile.empty()) continue;
       built->polygons += polys;
       ++built->tiles;
-      stored.tileData.push_back(std::move(tile));
+      stored.tiles.push_back(std::move(tile));
     }
   if (built->polygons == 0) {
     lastBuildMs_ = elapsed();
@@ -524,9 +399,9 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
   activate(std::move(built));
   if (current_ && cacheFolder()) {
     stored.polygons = static_cast<uint32_t>(current_->polygons);
-    stored.tiles = static_cast<uint32_t>(current_->tiles);
+    stored.tileCount = static_cast<uint32_t>(current_->tiles);
     const NavMeshDiskCache disk(**cacheFolder_);
-    if (const std::string problem = disk.store(hash, serialise(stored)); !problem.empty())
+    if (const std::string problem = disk.store(hash, toBytes(stored)); !problem.empty())
       log::warn("navigation cache: the surface is not kept for next time: {}", problem);
   }
   lastBuildMs_ = elapsed();
@@ -556,15 +431,15 @@ std::shared_ptr<NavMesh::Built> NavMesh::loadFromDisk(const std::string& hash) {
   const NavMeshDiskCache::Loaded loaded = disk.load(hash);
   std::string problem = loaded.problem;
   if (loaded.payload) {
-    if (auto stored = deserialise(*loaded.payload)) {
+    if (auto stored = fromBytes(*loaded.payload)) {
       auto built = std::make_shared<Built>();
       built->mesh = dtAllocNavMesh();
       bool ok = built->mesh && dtStatusSucceed(built->mesh->init(&stored->params));
-      for (size_t i = 0; ok && i < stored->tileData.size(); ++i)
-        ok = addTile(*built->mesh, stored->tileData[i]);
+      for (size_t i = 0; ok && i < stored->tiles.size(); ++i)
+        ok = addTile(*built->mesh, stored->tiles[i]);
       if (ok) {
         built->polygons = static_cast<int>(stored->polygons);
-        built->tiles = static_cast<int>(stored->tiles);
+        built->tiles = static_cast<int>(stored->tileCount);
         return built;
       }
     }
