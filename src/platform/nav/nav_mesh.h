@@ -73,6 +73,7 @@ class NavMesh : public EngineModule {
   const NavBuildSettings& settings() const { return settings_; }
   // Bumped whenever the surface changes, so agents know to re-plan.
   uint64_t version() const { return version_; }
+  // Forgets the builds kept in memory; the disk cache stays.
   void clearCache();
 
   // Corners from the start (snapped to the mesh) to the end; false when either end is off the
