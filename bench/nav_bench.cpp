@@ -1,10 +1,15 @@
 // Navmesh build time for a race-length loop: a 4 km ring strip, 12 m wide, built from scratch
-// each iteration (the cache is cleared so the measured build is a real one).
+// each iteration (the memory cache is cleared and there is no disk cache, so the measured build is
+// a real one), and the same surface loaded from the disk cache.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -35,6 +40,7 @@ void BM_NavMeshBuildRing(benchmark::State& state) {
   const Mesh track = ringStrip(4000, 12, 2000);  // 2 m segments
   Engine engine;
   NavMesh& nav = NavMesh::of(engine);
+  nav.setCacheFolder(std::nullopt);
   double totalMs = 0;
   for (auto _ : state) {
     nav.clearCache();
@@ -46,5 +52,25 @@ void BM_NavMeshBuildRing(benchmark::State& state) {
   state.counters["tiles"] = nav.tileCount();
 }
 BENCHMARK(BM_NavMeshBuildRing)->Unit(benchmark::kMillisecond);
+
+void BM_NavMeshLoadRingFromDisk(benchmark::State& state) {
+  const Mesh track = ringStrip(4000, 12, 2000);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kestrova-nav-bench-" + std::to_string(::getpid()));
+  Engine engine;
+  NavMesh& nav = NavMesh::of(engine);
+  nav.setCacheFolder(dir);
+  if (!nav.build({&track})) state.SkipWithError("navmesh build failed");  // writes the file
+  double totalMs = 0;
+  for (auto _ : state) {
+    nav.clearCache();
+    if (!nav.build({&track}) || nav.lastBuildSource() != NavMesh::Source::Disk)
+      state.SkipWithError("navmesh not loaded from the disk cache");
+    totalMs += nav.lastBuildMs();
+  }
+  state.counters["load_ms"] = benchmark::Counter(totalMs / state.iterations());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_NavMeshLoadRingFromDisk)->Unit(benchmark::kMillisecond);
 
 }  // namespace

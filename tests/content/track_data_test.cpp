@@ -13,6 +13,7 @@
 #include "content/track/road_profile.h"
 #include "content/track/track_report.h"
 #include "content/track/track_validation.h"
+#include "crowding_reference.h"
 
 using content::TrackGeometry;
 using platform::Mesh;
@@ -56,6 +57,35 @@ TEST(TrackData, EveryTrackLoadsAndPassesItsChecks) {
     for (const auto& p : content::problems(*t, limitsFor(file)))
       ADD_FAILURE() << p.field << ": " << p.message;
   }
+}
+
+TEST(TrackData, TheClosestApproachOfEachTrackIsTheOneEveryPairGives) {
+  int found = 0;
+  for (const std::string& file : kFiles) {
+    const TrackGeometry* shipped = track(file);
+    ASSERT_NE(shipped, nullptr) << file;
+    // Each track as shipped, and squeezed across so that its parts crowd each other.
+    for (float squeeze : {1.0f, 0.5f, 0.25f}) {
+      content::TrackPlan plan = shipped->plan;
+      for (content::ControlPoint& p : plan.points) p.x *= squeeze;
+      const TrackGeometry t = squeeze == 1 ? *shipped : content::build(plan);
+      for (float widths : {2.0f, 8.0f, 20.0f}) {
+        SCOPED_TRACE(file + " squeezed to " + std::to_string(squeeze) + ", clearance of " +
+                     std::to_string(widths) + " widths");
+        content::TrackLimits limits = limitsFor(file);
+        limits.clearanceWidths = widths;
+        const auto expected = content_test::closestApproachOfEveryPair(t, limits);
+        const auto got = content::closestApproach(t, limits);
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (!got) continue;
+        ++found;
+        EXPECT_EQ(got->first, expected->first);
+        EXPECT_EQ(got->second, expected->second);
+        EXPECT_EQ(got->apart, expected->apart);
+      }
+    }
+  }
+  EXPECT_GE(found, 2 * static_cast<int>(kFiles.size()));
 }
 
 TEST(TrackData, LevelsSplitTheStylesAndMixTheirBends) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/track/centre_line.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_plan.h"
 #include "content/track/track_validation.h"
+#include "crowding_reference.h"
 
 using content::CentreLine;
 using content::ControlPoint;
@@ -246,6 +248,66 @@ TEST(TrackValidation, FindsEachKindOfProblem) {
     EXPECT_NE(found.front().message.find(c.message), std::string::npos) << found.front().message;
   }
   EXPECT_TRUE(content::problems(content::build(planOf(stadium(600, 40))), limits).empty());
+}
+
+TEST(TrackValidation, TheClosestApproachIsTheOneEveryPairGives) {
+  auto steep = stadium(400, 35);
+  steep[1].elevation = 40;
+  auto crowded = stadium(400, 35);
+  for (auto& p : crowded) p.x *= 0.3f;
+  // A loop whose far half comes back across its near half.
+  const std::vector<ControlPoint> crossing = {{0, 0, 0},     {0, 200, 4},    {150, -350, 0},
+                                              {300, 200, 4}, {300, -200, 0}, {150, 350, 8},
+                                              {0, -200, 0}};
+  // A figure of eight: the lap crosses itself at the origin.
+  std::vector<ControlPoint> eight;
+  for (int i = 0; i < 24; ++i) {
+    const float a = 2 * platform::kPi * i / 24;
+    eight.push_back({300 * std::sin(a), 150 * std::sin(2 * a), 0});
+  }
+  // A hairpin: the two legs are near in space and the bend between them is short.
+  const std::vector<ControlPoint> hairpin = {{0, 0, 0},    {0, 300, 0},   {20, 330, 0},
+                                             {40, 300, 0}, {40, -300, 0}, {20, -330, 0},
+                                             {0, -300, 0}};
+  struct Case {
+    const char* name;
+    TrackPlan plan;
+  };
+  const Case cases[] = {
+      {"short lap", planOf(circle(60, 12))},
+      {"tight bend", planOf(stadium(400, 18))},
+      {"steep", planOf(steep)},
+      {"crowded", planOf(crowded, 12)},
+      {"grid on a bend", planOf(circle(90, 12))},
+      {"good stadium", planOf(stadium(600, 40))},
+      {"crossing", planOf(crossing, 10)},
+      {"figure of eight", planOf(eight)},
+      {"hairpin", planOf(hairpin, 10)},
+      {"mirrored stadium", planOf(mirrored(stadium(300, 30, 5)))},
+  };
+  int found = 0;
+  for (const Case& c : cases) {
+    const content::TrackGeometry t = content::build(c.plan);
+    // Wider clearances find a pair on the good tracks too; none finds nothing (no clearance).
+    for (float widths : {0.0f, 1.0f, 2.0f, 4.0f, 9.0f}) {
+      SCOPED_TRACE(std::string(c.name) + ", clearance of " + std::to_string(widths) + " widths");
+      const content::TrackLimits limits{500, 6000, 25, 0.12f, widths};
+      const auto expected = content_test::closestApproachOfEveryPair(t, limits);
+      const auto got = content::closestApproach(t, limits);
+      ASSERT_EQ(got.has_value(), expected.has_value());
+      if (!got) continue;
+      ++found;
+      EXPECT_EQ(got->first, expected->first);
+      EXPECT_EQ(got->second, expected->second);
+      EXPECT_EQ(got->apart, expected->apart);  // the same sum of the same floats
+      const auto problems = content::problems(t, limits);
+      const bool reported = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
+        return p.message.find("comes within") != std::string::npos;
+      });
+      EXPECT_TRUE(reported);
+    }
+  }
+  EXPECT_GE(found, 15);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -202,6 +203,37 @@ TEST(RaceCommand, TheSameSeedGivesTheSameBytesAndAnIdlePlayerIsLeftBehind) {
   EXPECT_TRUE(j["racers"][1]["finished"].get<bool>());
   EXPECT_EQ(j["player_position"], 2);
   EXPECT_NEAR(j["race_time"].get<double>(), 90, 0.05);
+}
+
+TEST(RaceCommand, TheNavigationCacheChangesNoByteOfTheRace) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("kestrova-race-cache-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  // Standard error aside: without a cache folder the game says so there.
+  auto race = [&](const std::string& env) {
+    const std::string cmd = "env " + env + " " + KESTROVA_SIM_BIN +
+                            " race --level 4 --seed 2 --json 2>" + (dir / "err").string();
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    EXPECT_EQ(::pclose(p), 0) << env;
+    return out;
+  };
+  std::filesystem::create_directories(dir);
+  const std::string cache = "XDG_CACHE_HOME=" + (dir / "cache").string();
+  const std::string none = race("-u XDG_CACHE_HOME -u HOME");
+  ASSERT_FALSE(none.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "cache"));
+  EXPECT_EQ(race(cache), none) << "cold cache";
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& f :
+       std::filesystem::directory_iterator(dir / "cache" / "kestrova"))
+    ++files;
+  EXPECT_EQ(files, 1u) << "the raced level's surface";
+  EXPECT_EQ(race(cache), none) << "warm cache";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RaceCommand, TheRidersRaceOnAfterThePlayersFinishToTheirOwn) {

@@ -35,7 +35,7 @@ double peakRssMb() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// Each level's surface built from scratch, as a race's set-up builds it.
+// Each level's surface made ready as a race's set-up does it: built, or loaded from the disk cache.
 std::vector<double> navmeshBuildMs(const std::filesystem::path& contentRoot) {
   std::vector<double> ms;
   for (int level = 1; level <= 10; ++level) {

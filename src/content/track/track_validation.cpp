@@ -1,8 +1,12 @@
 #include "content/track/track_validation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "content/content_error.h"
 #include "content/json_document.h"
@@ -34,32 +38,55 @@ float tightestBetween(const CentreLine& line, float from, float to) {
   return best;
 }
 
+// Samples binned on a square grid of cells a little wider than the clearance, so any two
+// samples nearer than the clearance lie in the same or adjacent cells.
+class SampleGrid {
+ public:
+  SampleGrid(const std::vector<CentreLineSample>& s, float cell) {
+    entries_.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      const platform::Vec3 p = s[i].position;
+      // A sample off the map is never near anything.
+      if (std::isfinite(p.x) && std::isfinite(p.z))
+        entries_.push_back({cellOf(p.x, cell), cellOf(p.z, cell), i});
+    }
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  struct Entry {
+    int64_t x, z;
+    size_t index;
+    auto operator<=>(const Entry&) const = default;
+  };
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Calls f(j) for each sample j > i in the cell (x, z).
+  template <class F>
+  void eachAfter(int64_t x, int64_t z, size_t i, F&& f) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{x, z, i + 1});
+    for (; it != entries_.end() && it->x == x && it->z == z; ++it) f(it->index);
+  }
+
+ private:
+  static int64_t cellOf(float v, float cell) {
+    // Clamped, which only merges far cells: two samples in cells apart stay apart.
+    const double c = std::floor(static_cast<double>(v) / cell);
+    return static_cast<int64_t>(std::clamp(c, -1e12, 1e12));
+  }
+  std::vector<Entry> entries_;
+};
+
 void checkCrowding(const TrackGeometry& t, const TrackLimits& limits,
                    std::vector<TrackProblem>& out) {
+  const auto found = closestApproach(t, limits);
+  if (!found) return;
   const CentreLine& line = t.centreLine;
   const auto& s = line.samples();
-  const float clearance = limits.clearanceWidths * t.plan.roadWidth;
-  // Along a bend no tighter than allowed, points this far apart along the lap are already
-  // `clearance` apart in space; nearer ones are neighbours.
-  const float neighbourhood = 2 * clearance;
-  float closest = clearance;
-  size_t a = 0, b = 0;
-  for (size_t i = 0; i < s.size(); ++i)
-    for (size_t j = i + 1; j < s.size(); ++j) {
-      if (line.separation(s[i].distance, s[j].distance) < neighbourhood) continue;
-      const float dx = s[i].position.x - s[j].position.x, dz = s[i].position.z - s[j].position.z;
-      const float apart = std::sqrt(dx * dx + dz * dz);
-      if (apart < closest) {
-        closest = apart;
-        a = i;
-        b = j;
-      }
-    }
-  if (closest < clearance)
-    out.push_back({pointField(line, s[b].distance),
-                   "the centre line comes within " + metres(closest) + " of itself (at " +
-                       metres(s[a].distance) + " and " + metres(s[b].distance) +
-                       " along the lap); its parts must stay " + metres(clearance) + " apart"});
+  out.push_back({pointField(line, s[found->second].distance),
+                 "the centre line comes within " + metres(found->apart) + " of itself (at " +
+                     metres(s[found->first].distance) + " and " +
+                     metres(s[found->second].distance) + " along the lap); its parts must stay " +
+                     metres(limits.clearanceWidths * t.plan.roadWidth) + " apart"});
 }
 
 void checkBends(const TrackGeometry& t, const TrackLimits& limits, std::vector<TrackProblem>& out) {
@@ -113,6 +140,37 @@ void checkStartAndRamps(const TrackGeometry& t, std::vector<TrackProblem>& out) 
 }
 
 }  // namespace
+
+std::optional<CloseApproach> closestApproach(const TrackGeometry& t, const TrackLimits& limits) {
+  const CentreLine& line = t.centreLine;
+  const auto& s = line.samples();
+  const float clearance = limits.clearanceWidths * t.plan.roadWidth;
+  if (!(clearance > 0)) return std::nullopt;  // nothing is nearer than nothing
+  // Along a bend no tighter than allowed, points this far apart along the lap are already
+  // `clearance` apart in space; nearer ones are neighbours.
+  const float neighbourhood = 2 * clearance;
+  const SampleGrid grid(s, clearance * 1.01f);
+  std::optional<CloseApproach> best;
+  for (const SampleGrid::Entry& e : grid.entries()) {
+    const size_t i = e.index;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dz = -1; dz <= 1; ++dz)
+        grid.eachAfter(e.x + dx, e.z + dz, i, [&](size_t j) {
+          const float x = s[i].position.x - s[j].position.x;
+          const float z = s[i].position.z - s[j].position.z;
+          const float apart = std::sqrt(x * x + z * z);
+          // Of equally near pairs the lowest indices win, whatever order the cells come in.
+          const bool nearer =
+              best ? apart < best->apart || (apart == best->apart &&
+                                             std::pair(i, j) < std::pair(best->first, best->second))
+                   : apart < clearance;
+          if (!nearer) return;
+          if (line.separation(s[i].distance, s[j].distance) < neighbourhood) return;
+          best = CloseApproach{i, j, apart};
+        });
+  }
+  return best;
+}
 
 std::vector<TrackProblem> problems(const TrackGeometry& t, const TrackLimits& limits) {
   std::vector<TrackProblem> out;

@@ -3,6 +3,7 @@
 // slopes are within what a bike handles, and its lap is of the wanted length.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ struct TrackProblem {
   std::string field;  // JSON pointer into the track file, e.g. "/points/7"
   std::string message;
 };
+
+// Two samples of the centre line that are not neighbours along the lap but come near in space.
+struct CloseApproach {
+  size_t first = 0, second = 0;  // sample indices, first < second
+  float apart = 0;               // metres, measured across the ground (x and z)
+  bool operator==(const CloseApproach&) const = default;
+};
+
+// The nearest such pair, when nearer than the limits' clearance (of several equally near, the
+// one with the lowest indices). Pairs within twice the clearance along the lap are neighbours.
+std::optional<CloseApproach> closestApproach(const TrackGeometry& track,
+                                             const TrackLimits& limits = {});
 
 std::vector<TrackProblem> problems(const TrackGeometry& track, const TrackLimits& limits = {});
 // Throws ContentError "file:line: message" for the first problem, at the line of its field.

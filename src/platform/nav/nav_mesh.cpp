@@ -12,8 +12,11 @@
 #include <list>
 #include <unordered_map>
 
+#include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_disk_cache.h"
+#include "platform/nav/nav_mesh_tiles.h"
 #include "platform/render/mesh.h"
 
 namespace platform {
@@ -23,6 +26,12 @@ namespace {
 constexpr unsigned short kWalkFlag = 1;
 constexpr int kMaxPathPolys = 8192;
 constexpr size_t kCacheEntries = 4;
+// The Recast pipeline's fixed choices; they are part of every cache key.
+constexpr float kMaxEdgeMetres = 12.0f;
+constexpr float kMaxSimplificationError = 1.3f;
+constexpr int kMinRegionCells = 8 * 8;
+constexpr int kMergeRegionCells = 20 * 20;
+constexpr int kDetailSampleCells = 6;
 
 struct Soup {
   std::vector<float> verts;  // x, y, z per vertex
@@ -74,6 +83,10 @@ std::string hashSoup(const Soup& s, const NavBuildSettings& st) {
                   st.cellHeight})
     h.value(f);
   h.value(st.tileCells);
+  for (float f : {kMaxEdgeMetres, kMaxSimplificationError}) h.value(f);
+  for (int i : {kMinRegionCells, kMergeRegionCells, kDetailSampleCells, kWalkFlag + 0,
+                DT_NAVMESH_VERSION, DT_VERTS_PER_POLYGON})
+    h.value(i);
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h.h));
   return out;
@@ -128,10 +141,13 @@ struct NavMesh::Cache {
 
 namespace {
 
-// One tile of the Recast pipeline, bordered so polygons meet their neighbours' exactly.
+// One tile of the Recast pipeline, bordered so polygons meet their neighbours' exactly: its
+// Detour data in `tile` (left empty when nothing is walkable there) and its polygon count.
 bool buildTile(rcContext& ctx, const Soup& soup, const std::vector<int>& triIds,
                const NavBuildSettings& st, const float* tileMin, const float* tileMax, int tx,
-               int tz, dtNavMesh& nav, int& polys) {
+               int tz, std::vector<unsigned char>& tile, int& polys) {
+  tile.clear();
+  polys = 0;
   rcConfig cfg{};
   cfg.cs = st.cellSize;
   cfg.ch = st.cellHeight;
@@ -139,16 +155,16 @@ bool buildTile(rcContext& ctx, const Soup& soup, const std::vector<int>& triIds,
   cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / cfg.ch));
   cfg.walkableClimb = static_cast<int>(std::floor(st.maxClimb / cfg.ch));
   cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
-  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 8 * 8;
-  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxEdgeLen = static_cast<int>(kMaxEdgeMetres / cfg.cs);
+  cfg.maxSimplificationError = kMaxSimplificationError;
+  cfg.minRegionArea = kMinRegionCells;
+  cfg.mergeRegionArea = kMergeRegionCells;
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
   cfg.tileSize = st.tileCells;
   cfg.borderSize = cfg.walkableRadius + 3;
   cfg.width = cfg.tileSize + cfg.borderSize * 2;
   cfg.height = cfg.tileSize + cfg.borderSize * 2;
-  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleDist = cfg.cs * kDetailSampleCells;
   cfg.detailSampleMaxError = cfg.ch;
   rcVcopy(cfg.bmin, tileMin);
   rcVcopy(cfg.bmax, tileMax);
@@ -225,11 +241,9 @@ bool buildTile(rcContext& ctx, const Soup& soup, const std::vector<int>& triIds,
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return false;
-  if (dtStatusFailed(nav.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-    dtFree(data);
-    return false;
-  }
-  polys += pmesh->npolys;
+  tile.assign(data, data + size);
+  dtFree(data);
+  polys = pmesh->npolys;
   return true;
 }
 
@@ -294,12 +308,19 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
   currentHash_ = hash;
   if (auto hit = cache_->find(hash)) {
     activate(std::move(hit));
-    lastBuildCached_ = true;
+    lastSource_ = Source::Memory;
     lastBuildMs_ = elapsed();
     return ready();
   }
-  lastBuildCached_ = false;
   activate(nullptr);
+  if (auto loaded = loadFromDisk(hash)) {
+    cache_->put(hash, loaded);
+    activate(std::move(loaded));
+    lastSource_ = Source::Disk;
+    lastBuildMs_ = elapsed();
+    return ready();
+  }
+  lastSource_ = Source::Built;
   if (soup.tris.empty() || st.cellSize <= 0 || st.cellHeight <= 0 || st.tileCells < 16) {
     lastBuildMs_ = elapsed();
     return false;
@@ -339,15 +360,15 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
       for (int x = x0; x <= x1; ++x) bins[z * tilesX + x].push_back(t);
   }
 
+  NavTiles stored;
+  rcVcopy(stored.params.orig, bmin);
+  stored.params.tileWidth = tileWorld;
+  stored.params.tileHeight = tileWorld;
+  stored.params.maxTiles = 1 << tileBits;
+  stored.params.maxPolys = 1 << polyBits;
   auto built = std::make_shared<Built>();
   built->mesh = dtAllocNavMesh();
-  dtNavMeshParams params{};
-  rcVcopy(params.orig, bmin);
-  params.tileWidth = tileWorld;
-  params.tileHeight = tileWorld;
-  params.maxTiles = 1 << tileBits;
-  params.maxPolys = 1 << polyBits;
-  if (!built->mesh || dtStatusFailed(built->mesh->init(&params))) {
+  if (!built->mesh || dtStatusFailed(built->mesh->init(&stored.params))) {
     lastBuildMs_ = elapsed();
     return false;
   }
@@ -358,12 +379,17 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
       if (ids.empty()) continue;
       const float tmin[3] = {bmin[0] + x * tileWorld, bmin[1], bmin[2] + z * tileWorld};
       const float tmax[3] = {bmin[0] + (x + 1) * tileWorld, bmax[1], bmin[2] + (z + 1) * tileWorld};
-      const int before = built->polygons;
-      if (!buildTile(ctx, soup, ids, st, tmin, tmax, x, z, *built->mesh, built->polygons)) {
+      std::vector<unsigned char> tile;
+      int polys = 0;
+      if (!buildTile(ctx, soup, ids, st, tmin, tmax, x, z, tile, polys) ||
+          (!tile.empty() && !addTile(*built->mesh, tile))) {
         lastBuildMs_ = elapsed();
         return false;
       }
-      if (built->polygons > before) ++built->tiles;
+      if (tile.empty()) continue;
+      built->polygons += polys;
+      ++built->tiles;
+      stored.tiles.push_back(std::move(tile));
     }
   if (built->polygons == 0) {
     lastBuildMs_ = elapsed();
@@ -371,8 +397,58 @@ bool NavMesh::build(const std::vector<const Mesh*>& walkable,
   }
   cache_->put(hash, built);
   activate(std::move(built));
+  if (current_ && cacheFolder()) {
+    stored.polygons = static_cast<uint32_t>(current_->polygons);
+    stored.tileCount = static_cast<uint32_t>(current_->tiles);
+    const NavMeshDiskCache disk(**cacheFolder_);
+    if (const std::string problem = disk.store(hash, toBytes(stored)); !problem.empty())
+      log::warn("navigation cache: the surface is not kept for next time: {}", problem);
+  }
   lastBuildMs_ = elapsed();
   return ready();
+}
+
+void NavMesh::setCacheFolder(std::optional<std::filesystem::path> folder) {
+  cacheFolder_ = std::move(folder);
+}
+
+const std::optional<std::filesystem::path>& NavMesh::cacheFolder() {
+  if (!cacheFolder_) {
+    cacheFolder_ = NavMeshDiskCache::userFolder();
+    if (!*cacheFolder_)
+      log::warn(
+          "navigation cache: neither XDG_CACHE_HOME nor HOME is an absolute folder; surfaces are "
+          "built every run");
+  }
+  return *cacheFolder_;
+}
+
+// A trusted cache file made into a surface; a file that cannot be trusted is said once here and
+// built again by the caller, which replaces it.
+std::shared_ptr<NavMesh::Built> NavMesh::loadFromDisk(const std::string& hash) {
+  if (!cacheFolder()) return nullptr;
+  const NavMeshDiskCache disk(**cacheFolder_);
+  const NavMeshDiskCache::Loaded loaded = disk.load(hash);
+  std::string problem = loaded.problem;
+  if (loaded.payload) {
+    if (auto stored = fromBytes(*loaded.payload)) {
+      auto built = std::make_shared<Built>();
+      built->mesh = dtAllocNavMesh();
+      bool ok = built->mesh && dtStatusSucceed(built->mesh->init(&stored->params));
+      for (size_t i = 0; ok && i < stored->tiles.size(); ++i)
+        ok = addTile(*built->mesh, stored->tiles[i]);
+      if (ok) {
+        built->polygons = static_cast<int>(stored->polygons);
+        built->tiles = static_cast<int>(stored->tileCount);
+        return built;
+      }
+    }
+    problem = "damaged (its tiles do not make a surface)";
+  }
+  if (loaded.present)
+    log::warn("navigation cache: {} is {}; building the surface again", disk.fileFor(hash).string(),
+              problem);
+  return nullptr;
 }
 
 namespace {

@@ -1,10 +1,15 @@
 #pragma once
 // The engine's walkable surface: a tiled Detour navmesh built from world-space road triangles,
-// with path and nearest-point queries. Builds are cached in memory by a hash of their input, so
-// reloading a level does not rebuild it.
+// with path and nearest-point queries. Builds are cached in memory by a hash of their input and
+// every build setting, so reloading a level does not rebuild it, and on disk under the same key
+// (the user's cache folder by default), so the next run loads the surface instead of building
+// it. A cache file that is damaged or not the one wanted is built again and replaced; a surface
+// loaded from the cache is the very one a build gives.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +54,26 @@ class NavMesh : public EngineModule {
                                   const std::vector<const Transform*>& poses,
                                   const NavBuildSettings& settings);
 
+  // Where built surfaces are kept between runs. Until set, the user's cache folder
+  // (NavMeshDiskCache::userFolder(), said once when there is none); nullopt keeps them in memory.
+  void setCacheFolder(std::optional<std::filesystem::path> folder);
+  const std::optional<std::filesystem::path>& cacheFolder();
+
+  enum class Source { Built, Memory, Disk };
+
   bool ready() const;
+  // Time of the last build() call, whatever answered it.
   double lastBuildMs() const { return lastBuildMs_; }
-  bool lastBuildCached() const { return lastBuildCached_; }
+  // Answered by the in-memory cache.
+  bool lastBuildCached() const { return lastSource_ == Source::Memory; }
+  Source lastBuildSource() const { return lastSource_; }
   const std::string& currentHash() const { return currentHash_; }
   int polygonCount() const;
   int tileCount() const;
   const NavBuildSettings& settings() const { return settings_; }
   // Bumped whenever the surface changes, so agents know to re-plan.
   uint64_t version() const { return version_; }
+  // Forgets the builds kept in memory; the disk cache stays.
   void clearCache();
 
   // Corners from the start (snapped to the mesh) to the end; false when either end is off the
@@ -78,14 +94,16 @@ class NavMesh : public EngineModule {
   struct Built;
   struct Cache;
   void activate(std::shared_ptr<Built> built);
+  std::shared_ptr<Built> loadFromDisk(const std::string& hash);
 
+  std::optional<std::optional<std::filesystem::path>> cacheFolder_;  // outer: resolved yet
   std::shared_ptr<Built> current_;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
   NavBuildSettings settings_;
   std::string currentHash_;
   double lastBuildMs_ = 0;
-  bool lastBuildCached_ = false;
+  Source lastSource_ = Source::Built;
   uint64_t version_ = 0;
   std::vector<Handle<NavMeshAgent>> agents_;
 };

@@ -56,7 +56,9 @@ bool NavMeshSurface::build() {
   else
     log::info("navigation surface of {}: {} polygons in {} tiles, {:.0f} ms{}", gameObject().path(),
               nav.polygonCount(), nav.tileCount(), nav.lastBuildMs(),
-              nav.lastBuildCached() ? " (cached)" : "");
+              nav.lastBuildSource() == NavMesh::Source::Memory ? " (cached)"
+              : nav.lastBuildSource() == NavMesh::Source::Disk ? " (from the disk cache)"
+                                                               : "");
   return ok;
 }
 

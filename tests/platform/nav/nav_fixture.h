@@ -1,5 +1,6 @@
 #pragma once
-// Road shapes in world space (y = 0) and an engine with a navmesh module.
+// Road shapes in world space (y = 0) and an engine with a navmesh module that keeps nothing on
+// disk.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,9 @@ inline float pathLength(const std::vector<Vec3>& corners) {
 
 class NavTest : public ::testing::Test {
  protected:
+  // These tests build surfaces; the disk cache's own tests give it a folder.
+  NavTest() { nav.setCacheFolder(std::nullopt); }
+
   Engine engine;
   NavMesh& nav = NavMesh::of(engine);
 
