@@ -11,8 +11,9 @@
 
 namespace game {
 
-// The panels --menu takes: "start", "consent", "main-menu", "name", "garage", "level-select",
-// "quit".
+// The screens --menu takes: "start", "consent" (first run), "main-menu", "name" (the name
+// prompt), "garage", "no-cash" (a bike bought with too little cash), "level-select", "loading"
+// (a level chosen), "quit", "settings", "rate-us", "unlocked" (back from a race with a bike due).
 const std::vector<std::string>& menuPanels();
 
 // Throws std::runtime_error on bad content or no GL.
