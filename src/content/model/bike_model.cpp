@@ -97,8 +97,8 @@ platform::Mesh handlebar() {
   return m;
 }
 
-// Drawn in the rim's material: the rim is white, the tyre so dark that any rim colour leaves it
-// black, so one material per wheel recolours the rim alone.
+// Drawn in the rim's material: the rim is white and takes the rim colour, hub and disc take its
+// tint, and the tyre is so dark that any rim colour leaves it black: one draw per wheel.
 platform::Mesh wheel() {
   platform::Mesh m;
   ModelKit k(m);
