@@ -1,5 +1,8 @@
 #include "content/bike_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -33,6 +36,18 @@ void makeMaterials() {
   }
 }
 
+// A lit material of one colour, shared by every bike part of that colour: "bike-paint-e8c31a".
+std::string colourMaterial(const char* prefix, Color c) {
+  auto byte = [](float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
+  char name[48];
+  std::snprintf(name, sizeof name, "%s-%02x%02x%02x", prefix, byte(c.r), byte(c.g), byte(c.b));
+  auto& library = platform::MaterialLibrary::of(platform::engine());
+  if (!library.find(name)) library.getOrCreate(name)->color = {c.r, c.g, c.b, 1};
+  return name;
+}
+
 Color colourArg(const GeneratorCall& call, const char* name, Color fallback, bool required) {
   if (!call.args.contains(name)) {
     if (required) call.fail("", std::string("\"") + name + "\" is the bike's colour");
@@ -49,7 +64,7 @@ Color colourArg(const GeneratorCall& call, const char* name, Color fallback, boo
 }
 
 struct SharedBikeMeshes {
-  SharedMesh body, handlebar, wheel, brakeLight;
+  SharedMesh paint, body, handlebar, wheel, brakeLight;
   std::array<SharedMesh, 7> rider;
 };
 
@@ -65,13 +80,13 @@ const SharedBikeMeshes& meshesFor(const BikeLook& look) {
   auto share = [](platform::Mesh& m) {
     return std::make_shared<const platform::Mesh>(std::move(m));
   };
-  SharedBikeMeshes s{
-      share(made.body), share(made.handlebar), share(made.wheel), share(made.brakeLight), {}};
+  SharedBikeMeshes s{share(made.paint), share(made.body),       share(made.handlebar),
+                     share(made.wheel), share(made.brakeLight), {}};
   for (size_t i = 0; i < made.rider.size(); ++i) s.rider[i] = share(made.rider[i]);
   return cache.emplace(key, std::move(s)).first->second;
 }
 
-void dress(GameObject& o, SharedMesh mesh, const char* material) {
+void dress(GameObject& o, SharedMesh mesh, const std::string& material) {
   auto* filter = o.getComponent<platform::MeshFilter>();
   if (!filter) filter = &o.addComponent<platform::MeshFilter>();
   filter->mesh = std::move(mesh);
@@ -108,13 +123,18 @@ void bikeModel(const GeneratorCall& call) {
   };
   makeMaterials();
   const SharedBikeMeshes& m = meshesFor(look);
-  dress(part("MainBody"), m.body, kBikePartsMaterial);
+  const std::string paint = colourMaterial("bike-paint", look.body);
+  const std::string rim = colourMaterial("bike-rim", look.rim);
+  dress(part("MainBody"), m.paint, paint);
+  dress(part("MainBody/Frame"), m.body, kBikePartsMaterial);
   dress(part("MainBody/Handlebar"), m.handlebar, kBikePartsMaterial);
-  dress(part("AxleFront/wheelFront"), m.wheel, kBikePartsMaterial);
-  dress(part("AxleBack/wheelBack"), m.wheel, kBikePartsMaterial);
+  dress(part("AxleFront/wheelFront"), m.wheel, rim);
+  dress(part("AxleBack/wheelBack"), m.wheel, rim);
   dress(part("MainBody/BrakeLight"), m.brakeLight, kBrakeLampMaterial);
-  for (size_t i = 0; i < kRiderBones.size(); ++i)
-    dress(part(std::string("MainBody/Rider/") + kRiderBones[i]), m.rider[i], kBikePartsMaterial);
+  // A showroom bike has no rider; a bike with one has all its bones.
+  if (bike.transform().find("MainBody/Rider"))
+    for (size_t i = 0; i < kRiderBones.size(); ++i)
+      dress(part(std::string("MainBody/Rider/") + kRiderBones[i]), m.rider[i], kBikePartsMaterial);
   auto* shadow = bike.getComponent<platform::BlobShadow>();
   if (!shadow) shadow = &bike.addComponent<platform::BlobShadow>();
   shadow->size = {0.7f, 0, 2.0f};

@@ -29,8 +29,8 @@ using testing_support::expectValidMesh;
 namespace {
 
 size_t triangles(const content::BikeMeshes& m) {
-  size_t n = m.body.triangleCount() + m.handlebar.triangleCount() + 2 * m.wheel.triangleCount() +
-             m.brakeLight.triangleCount();
+  size_t n = m.paint.triangleCount() + m.body.triangleCount() + m.handlebar.triangleCount() +
+             2 * m.wheel.triangleCount() + m.brakeLight.triangleCount();
   for (const auto& bone : m.rider) n += bone.triangleCount();
   return n;
 }
@@ -40,6 +40,7 @@ TEST(BikeModel, EveryPartIsAValidMeshAndTheBikeStaysInItsBudget) {
     content::BikeLook look;
     look.style = style;
     const content::BikeMeshes m = content::bikeMeshes(look);
+    expectValidMesh(m.paint, "paint");
     expectValidMesh(m.body, "body");
     expectValidMesh(m.handlebar, "handlebar");
     expectValidMesh(m.wheel, "wheel");
@@ -57,7 +58,8 @@ TEST(BikeModel, TheWheelFitsThePhysicsWheelAndTheBodyClearsTheGround) {
   for (const Vec3& v : m.wheel.vertices) radius = std::max(radius, std::hypot(v.y, v.z));
   EXPECT_NEAR(radius, 0.3f, 0.01f) << "BikeSettings' wheel radius";
   float lowest = 1;
-  for (const Vec3& v : m.body.vertices) lowest = std::min(lowest, v.y);
+  for (const platform::Mesh* part : {&m.paint, &m.body})
+    for (const Vec3& v : part->vertices) lowest = std::min(lowest, v.y);
   EXPECT_GT(lowest, -0.5f) << "the ground is 0.65 m below the bike's origin";
 }
 
@@ -89,11 +91,17 @@ class BikeScene : public ::testing::Test {
   platform::Engine engine;
 };
 
-// The tank's paint, read at a corner of the tank.
-platform::Color paintOf(const platform::Mesh& body) {
+// The tank's paint as drawn (material times vertex colour), read at a corner of the tank.
+platform::Color paintOf(const GameObject& body) {
+  const platform::Mesh& mesh = *body.getComponent<platform::MeshFilter>()->mesh;
+  const platform::Color material =
+      body.getComponent<platform::MeshRenderer>()->sharedMaterial()->color;
   const Vec3 corner{0.18f, 0.30f, 0.42f};
-  for (size_t i = 0; i < body.vertices.size(); ++i)
-    if (platform::distance(body.vertices[i], corner) < 1e-3f) return body.colors[i];
+  for (size_t i = 0; i < mesh.vertices.size(); ++i)
+    if (platform::distance(mesh.vertices[i], corner) < 1e-3f) {
+      const platform::Color v = mesh.colors[i];
+      return {material.r * v.r, material.g * v.g, material.b * v.b, 1};
+    }
   ADD_FAILURE() << "no tank corner";
   return {};
 }
@@ -108,9 +116,13 @@ TEST_F(BikeScene, EveryBikeOfTheRaceIsDressedInItsOwnPaint) {
     SCOPED_TRACE(path);
     GameObject* bike = engine.world().findPath(path);
     ASSERT_NE(bike, nullptr);
-    std::vector<std::string> parts = {
-        "MainBody",           "MainBody/Handlebar",  "AxleFront/wheelFront",
-        "AxleBack/wheelBack", "MainBody/BrakeLight", "Marker"};
+    std::vector<std::string> parts = {"MainBody",
+                                      "MainBody/Frame",
+                                      "MainBody/Handlebar",
+                                      "AxleFront/wheelFront",
+                                      "AxleBack/wheelBack",
+                                      "MainBody/BrakeLight",
+                                      "Marker"};
     for (const char* bone : content::kRiderBones)
       parts.push_back(std::string("MainBody/Rider/") + bone);
     for (const std::string& part : parts) {
@@ -129,12 +141,43 @@ TEST_F(BikeScene, EveryBikeOfTheRaceIsDressedInItsOwnPaint) {
     auto* shadow = bike->getComponent<platform::BlobShadow>();
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->size, (Vec3{0.7f, 0, 2.0f}));
-    const platform::Color paint = paintOf(*bike->transform()
-                                               .find("MainBody")
-                                               ->gameObject()
-                                               .getComponent<platform::MeshFilter>()
-                                               ->mesh);
+    const platform::Color paint = paintOf(bike->transform().find("MainBody")->gameObject());
     EXPECT_TRUE(paints.insert({paint.r, paint.g, paint.b}).second) << "a paint used twice";
+  }
+}
+
+// The garage shows the race's six bikes: each part of a showroom bike is the race bike's mesh,
+// at the same place on the bike.
+TEST_F(BikeScene, TheGarageShowsTheRacesBikes) {
+  load(KESTROVA_SOURCE_DIR "/content", "scenes/gameplay.json");
+  load(KESTROVA_SOURCE_DIR "/content", "scenes/mainmenu.json");
+  // Where a part sits on its bike: the bike prefabs turn none of the parts' parents.
+  auto placeOn = [](const GameObject& bike, const platform::Transform& part) {
+    Vec3 p{};
+    for (const platform::Transform* t = &part; t && t != &bike.transform(); t = t->parent())
+      p = p + t->localPosition();
+    return p;
+  };
+  for (const char* name :
+       {"starter-1", "kawasaki-1", "suzuki-1", "Aprilia-2", "kawasaki-2", "suzuki-2"}) {
+    SCOPED_TRACE(name);
+    GameObject* race = engine.world().findPath(std::string("/Bikes/") + name);
+    GameObject* shown = engine.world().findPath(std::string("/Showroom/Turntable/") + name);
+    ASSERT_TRUE(race && shown);
+    for (const char* part : {"MainBody", "MainBody/Frame", "MainBody/Handlebar",
+                             "MainBody/BrakeLight", "AxleFront/wheelFront", "AxleBack/wheelBack"}) {
+      SCOPED_TRACE(part);
+      platform::Transform* r = race->transform().find(part);
+      platform::Transform* s = shown->transform().find(part);
+      ASSERT_TRUE(r && s);
+      auto* rm = r->gameObject().getComponent<platform::MeshFilter>();
+      auto* sm = s->gameObject().getComponent<platform::MeshFilter>();
+      ASSERT_TRUE(rm && sm && sm->mesh);
+      EXPECT_EQ(rm->mesh, sm->mesh) << "another look than the race's";
+      EXPECT_LT(platform::distance(placeOn(*race, *r), placeOn(*shown, *s)), 1e-5f);
+      EXPECT_NE(s->gameObject().getComponent<platform::MeshRenderer>(), nullptr);
+    }
+    EXPECT_EQ(shown->transform().find("MainBody/Rider"), nullptr) << "the garage shows no rider";
   }
 }
 

@@ -1,5 +1,10 @@
+#include <cmath>
+#include <functional>
+
 #include "menu/ModificationData.h"
 #include "menu_fixture.h"
+#include "platform/render/material_library.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace {
@@ -144,6 +149,96 @@ TEST_F(Modifications, TheRaceBikeWearsTheStoredPaintAndRims) {
   auto* copy = find("/Bikes/suzuki-2")->getComponent<Purchaseable>();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->modifications[0].targetObject.at(0).get(), find("/Bikes/suzuki-2/MainBody"));
+}
+
+// What a part draws at the first vertex that `at` picks: its material's colour times the
+// vertex colour; black when there is no such vertex.
+platform::Color drawnAt(platform::GameObject* o, const std::function<bool(platform::Vec3)>& at) {
+  auto* filter = o ? o->getComponent<platform::MeshFilter>() : nullptr;
+  auto* renderer = o ? o->getComponent<platform::MeshRenderer>() : nullptr;
+  if (!filter || !filter->mesh || !renderer || !renderer->sharedMaterial()) return {};
+  const platform::Mesh& mesh = *filter->mesh;
+  const platform::Color m = renderer->sharedMaterial()->color;
+  for (size_t i = 0; i < mesh.vertices.size(); ++i)
+    if (at(mesh.vertices[i])) {
+      const platform::Color v = mesh.colors.empty() ? platform::Color::white() : mesh.colors[i];
+      return {m.r * v.r, m.g * v.g, m.b * v.b, 1};
+    }
+  return {};
+}
+
+platform::Color tank(platform::GameObject* mainBody) {
+  return drawnAt(mainBody, [](platform::Vec3 v) {
+    return platform::distance(v, {0.18f, 0.30f, 0.42f}) < 1e-3f;
+  });
+}
+// The rim's outer edge on the wheel's right side.
+platform::Color rim(platform::GameObject* wheel) {
+  return drawnAt(wheel, [](platform::Vec3 v) {
+    return std::fabs(v.x - 0.035f) < 1e-4f && std::fabs(std::hypot(v.y, v.z) - 0.19f) < 1e-3f;
+  });
+}
+
+platform::Color colourOf(const char* material) {
+  platform::SharedMaterial m = platform::findMaterial(material);
+  return m ? m->color : platform::Color{};
+}
+
+void expectColour(platform::Color seen, platform::Color wanted, const std::string& what) {
+  EXPECT_NEAR(seen.r, wanted.r, 1e-4f) << what;
+  EXPECT_NEAR(seen.g, wanted.g, 1e-4f) << what;
+  EXPECT_NEAR(seen.b, wanted.b, 1e-4f) << what;
+}
+
+// The stored paint and rims are what the showroom's bike and the race's bike draw: the painted
+// panels and the rims take the chosen colour exactly, and the seat keeps its own.
+TEST_F(Modifications, TheChosenPaintAndRimsAreDrawnInTheShowroomAndInTheRace) {
+  struct Case {
+    int index;
+    const char* bike;
+    int paint, rims;
+    const char* paintMaterial;
+    const char* rimMaterial;
+  };
+  const Case cases[] = {{0, "starter-1", 0, 0, "paint-red", "rim-silver"},
+                        {1, "kawasaki-1", 2, 3, "paint-green", "rim-red"},
+                        {3, "Aprilia-2", 5, 1, "paint-white", "rim-black"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bike);
+    store().eraseAll();
+    store().setInt("PNENTERED", 1);
+    store().setString(c.bike, "Purchased");
+    store().setInt("LastSelectedObject", c.index);
+    store().setInt(std::string(c.bike) + "0", c.paint);
+    store().setInt(std::string(c.bike) + "1", c.rims);
+    open();
+    const std::string item = std::string("/Showroom/Turntable/") + c.bike;
+    ASSERT_TRUE(shown(item));
+    expectColour(tank(find(item + "/MainBody")), colourOf(c.paintMaterial), "showroom paint");
+    expectColour(rim(find(item + "/AxleFront/wheelFront")), colourOf(c.rimMaterial),
+                 "showroom front rim");
+    expectColour(rim(find(item + "/AxleBack/wheelBack")), colourOf(c.rimMaterial),
+                 "showroom back rim");
+
+    UIHandlerV2::lvlnumber = 1;
+    engine.scenes().loadScene("Gameplay");
+    engine.frame();
+    platform::GameObject* player = engine.world().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->name(), c.bike);
+    auto part = [&](const char* path) -> platform::GameObject* {
+      platform::Transform* t = player->transform().find(path);
+      return t ? &t->gameObject() : nullptr;
+    };
+    expectColour(tank(part("MainBody")), colourOf(c.paintMaterial), "race paint");
+    expectColour(rim(part("AxleFront/wheelFront")), colourOf(c.rimMaterial), "race front rim");
+    expectColour(rim(part("AxleBack/wheelBack")), colourOf(c.rimMaterial), "race back rim");
+    // The seat is not paint.
+    const platform::Color seat = drawnAt(part("MainBody/Frame"), [](platform::Vec3 v) {
+      return platform::distance(v, {0.15f, 0.42f, -0.02f}) < 1e-3f;
+    });
+    EXPECT_LT(seat.r + seat.g + seat.b, 0.3f);
+  }
 }
 
 // The other way of showing variations: the targets' children.

@@ -6,6 +6,7 @@
 
 #include "app/game/frame_bench.h"
 #include "app/game/front_end.h"
+#include "app/game/menu_screenshot.h"
 #include "app/game/play_session.h"
 #include "app/game/screenshot.h"
 #include "app/sim/record_audio.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
                  "race offscreen with the autopilot and write a PNG at --at seconds");
   app.add_option("--at", o.at, "game seconds after the race is loaded (screenshot)")
       ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--menu", o.menu, "screenshot a menu panel instead of a race")
+      ->check(CLI::IsMember(menuPanels()));
   app.add_option("--view", o.view, "camera view for the screenshot (0 is the chase camera)")
       ->check(CLI::Range(0, 16));
   bool bench = false;
@@ -72,6 +75,12 @@ int main(int argc, char** argv) {
     std::cerr << "kestrova: --screenshot and --bench-frames are separate runs\n";
     return 2;
   }
+  if (!o.menu.empty() && (shot.empty() || o.level > 0)) {
+    std::cerr << "kestrova: --menu goes with --screenshot and without --level\n";
+    return 2;
+  }
+  // A menu has settled after a second and a half; the consent panel opens after two.
+  if (!o.menu.empty() && app.count("--at") == 0) o.at = o.menu == "consent" ? 2.5 : 1.5;
   o.contentRoot = contentDir.empty() ? defaultContentRoot() : std::filesystem::path(contentDir);
   o.dataDir = dataDir;
   o.screenshot = shot;
@@ -93,7 +102,7 @@ int main(int argc, char** argv) {
     switch (o.mode) {
       case GameMode::Screenshot: {
         platform::log::setPrintLevel(platform::LogLevel::Warning);
-        const std::string errors = raceScreenshot(o);
+        const std::string errors = o.menu.empty() ? raceScreenshot(o) : menuScreenshot(o);
         if (!errors.empty()) {
           std::cerr << "kestrova: GL errors while drawing: " << errors << "\n";
           return 2;

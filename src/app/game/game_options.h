@@ -25,6 +25,8 @@ struct GameOptions {
   std::filesystem::path screenshot;
   double at = 30;  // game seconds after the race scene is loaded
   int view = 0;    // camera view, as pressing the camera button that many times
+  // Not empty: the screenshot is of this menu panel (menuPanels()), not of a race.
+  std::string menu;
   double seconds = 60;
   bool json = false;
 };

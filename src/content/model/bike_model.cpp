@@ -49,24 +49,25 @@ void exhausts(ModelKit& k, BikeStyle style) {
   });
 }
 
-void bodywork(ModelKit& k, const BikeLook& look) {
-  const Color paint = look.body, accent = look.accent;
+// The painted panels go to `p` in white: their material carries the paint.
+void bodywork(ModelKit& k, ModelKit& p, const BikeLook& look) {
+  const Color paint = Color::white(), accent = look.accent;
   // Tank, seat and tail unit.
-  k.taperedBox({0, 0.42f, 0.2f}, {0.36f, 0.24f, 0.44f}, 0.7f, 0.8f, -0.02f, paint);
+  p.taperedBox({0, 0.42f, 0.2f}, {0.36f, 0.24f, 0.44f}, 0.7f, 0.8f, -0.02f, paint);
   k.box({0, 0.545f, 0.2f}, {0.05f, 0.012f, 0.3f}, accent);  // stripe over the tank
   k.taperedBox({0, 0.47f, -0.22f}, {0.3f, 0.1f, 0.4f}, 0.9f, 0.95f, 0, kBlack);
-  k.taperedBox({0, 0.44f, -0.6f}, {0.26f, 0.16f, 0.46f}, 0.55f, 0.9f, -0.03f, paint);
+  p.taperedBox({0, 0.44f, -0.6f}, {0.26f, 0.16f, 0.46f}, 0.55f, 0.9f, -0.03f, paint);
   k.box({0, 0.32f, -0.78f}, {0.18f, 0.04f, 0.12f}, kBlack);  // hugger under the lamp
   // Front mudguard over the wheel.
-  k.taperedBox({0, 0.0f, 0.74f}, {0.14f, 0.04f, 0.36f}, 0.9f, 0.85f, 0, paint);
+  p.taperedBox({0, 0.0f, 0.74f}, {0.14f, 0.04f, 0.36f}, 0.9f, 0.85f, 0, paint);
   if (look.style == BikeStyle::sport) {
     // Nose cowl, screen, headlight and the side panels down to a belly pan.
-    k.taperedBox({0, 0.3f, 0.66f}, {0.42f, 0.5f, 0.22f}, 0.55f, 0.55f, -0.05f, paint);
+    p.taperedBox({0, 0.3f, 0.66f}, {0.42f, 0.5f, 0.22f}, 0.55f, 0.55f, -0.05f, paint);
     k.panel({Vec3{-0.12f, 0.55f, 0.66f}, Vec3{0.12f, 0.55f, 0.66f}, Vec3{0.07f, 0.68f, 0.56f},
              Vec3{-0.07f, 0.68f, 0.56f}},
             kGlass);
     k.box({0, 0.3f, 0.775f}, {0.18f, 0.08f, 0.02f}, kLamp);
-    k.taperedBox({0, 0.08f, 0.28f}, {0.4f, 0.36f, 0.56f}, 0.92f, 0.8f, 0.04f, paint);
+    p.taperedBox({0, 0.08f, 0.28f}, {0.4f, 0.36f, 0.56f}, 0.92f, 0.8f, 0.04f, paint);
     k.taperedBox({0, -0.2f, 0.16f}, {0.34f, 0.16f, 0.5f}, 1.1f, 1.0f, 0, accent);
     mirrored([&](float s) {
       k.box({0.201f * s, 0.1f, 0.3f}, {0.01f, 0.06f, 0.4f}, accent);  // side stripe
@@ -76,7 +77,7 @@ void bodywork(ModelKit& k, const BikeLook& look) {
     k.tube({0, 0.34f, 0.6f}, {0, 0.34f, 0.7f}, 0.1f, 0.11f, 10, kChrome);
     k.tube({0, 0.34f, 0.7f}, {0, 0.34f, 0.72f}, 0.095f, 0.08f, 10, kLamp);
     k.box({0, 0.1f, 0.42f}, {0.3f, 0.26f, 0.05f}, kBlack);
-    k.taperedBox({0, 0.5f, 0.64f}, {0.22f, 0.1f, 0.04f}, 0.8f, 1, -0.03f, paint);
+    p.taperedBox({0, 0.5f, 0.64f}, {0.22f, 0.1f, 0.04f}, 0.8f, 1, -0.03f, paint);
     mirrored([&](float s) {
       k.taperedBox({0.17f * s, 0.36f, 0.3f}, {0.04f, 0.14f, 0.22f}, 1, 0.7f, -0.03f, accent);
     });
@@ -96,11 +97,13 @@ platform::Mesh handlebar() {
   return m;
 }
 
-platform::Mesh wheel(const BikeLook& look) {
+// Drawn in the rim's material: the rim is white and takes the rim colour, hub and disc take its
+// tint, and the tyre is so dark that any rim colour leaves it black: one draw per wheel.
+platform::Mesh wheel() {
   platform::Mesh m;
   ModelKit k(m);
   k.torus({0, 0, 0}, Vec3::right(), 0.24f, 0.06f, 18, 6, kBlack);
-  k.tube({-0.035f, 0, 0}, {0.035f, 0, 0}, 0.19f, 0.19f, 14, look.rim);
+  k.tube({-0.035f, 0, 0}, {0.035f, 0, 0}, 0.19f, 0.19f, 14, Color::white());
   k.tube({-0.07f, 0, 0}, {0.07f, 0, 0}, 0.045f, 0.045f, 8, kMetal);   // hub
   k.tube({0.045f, 0, 0}, {0.052f, 0, 0}, 0.13f, 0.13f, 12, kChrome);  // brake disc
   // Three dark spokes across the rim show the wheel turning.
@@ -168,12 +171,12 @@ std::array<platform::Mesh, 7> rider(const BikeLook& look) {
 
 BikeMeshes bikeMeshes(const BikeLook& look) {
   BikeMeshes out;
-  ModelKit body(out.body);
+  ModelKit body(out.body), paint(out.paint);
   frameAndEngine(body);
   exhausts(body, look.style);
-  bodywork(body, look);
+  bodywork(body, paint, look);
   out.handlebar = handlebar();
-  out.wheel = wheel(look);
+  out.wheel = wheel();
   ModelKit lamp(out.brakeLight);
   lamp.box({0, 0, 0}, {0.16f, 0.07f, 0.04f}, Color::white());
   out.rider = rider(look);
