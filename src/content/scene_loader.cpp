@@ -438,6 +438,11 @@ class Build {
       addParts(instance, d.at, *o);
       queueOverrides(instance, d.at, *o);
     } else {
+      // Its parts are named relative to it only when it is a prefab instance; a plain object's
+      // paths would still name the unbuilt original.
+      if (!at(d.origin, d.at).contains("prefab"))
+        fail(pc.origin, pc.at / "copy",
+             where(source) + " is left unbuilt: a copy of it needs it to be a prefab instance");
       o = object(d.origin, d.at, pc.parent);
     }
     --prefabDepth_;
