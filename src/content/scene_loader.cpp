@@ -427,11 +427,13 @@ class Build {
     const Described d = *it->second;
     if (++prefabDepth_ > 16) fail(pc.origin, pc.at / "copy", "copies nest too deeply (a cycle?)");
     GameObject* o = nullptr;
-    if (at(d.origin, d.at).contains("copy")) {
+    if (const json& node = at(d.origin, d.at); node.contains("copy")) {
       PendingCopy inner{d.origin, d.at, pc.parent};
-      GameObject* innerSource =
-          resolve(d.origin, at(d.origin, d.at)["copy"].get<std::string>()).object;
-      if (!innerSource) fail(d.origin, d.at / "copy", "no object to copy");
+      const json& src = node["copy"];
+      if (!src.is_string()) fail(d.origin, d.at / "copy", "\"copy\" is the path of an object");
+      GameObject* innerSource = resolve(d.origin, src.get<std::string>()).object;
+      if (!innerSource)
+        fail(d.origin, d.at / "copy", "no object at \"" + src.get<std::string>() + "\" to copy");
       o = &copyOf(*innerSource, inner);
       applyHeader(d.origin, d.at, *o);
       Origin instance{d.origin.doc, o};
