@@ -67,7 +67,8 @@ void runFloor(benchmark::State& state, const content::TrackGeometry& track, int 
   const double lap = track.lapLength() / driving.speed;
   double rate = 0;
   for (auto _ : state) {
-    const double r = platform::measurePhysicsFloor(meshes, bodies, rays, lap, driving);
+    const double r = platform::measurePhysicsFloor(meshes, bodies, rays * bikes, lap, driving)
+                         .simSecondsPerCpuSecond;
     state.SetIterationTime(1 / r);
     rate += r;
   }

@@ -27,6 +27,10 @@ struct GeneratorCall {
   // A data file relative to the content folder, parsed and remembered.
   std::function<const JsonDocument&(const std::string& file)> open;
   const std::filesystem::path& contentRoot;
+  // An object the generator leaves unbuilt, as a chosen group leaves its other children: empty
+  // and inactive, of that name; references into it read as none.
+  std::function<platform::GameObject&(platform::GameObject& parent, const std::string& name)>
+      leaveUnbuilt;
 };
 
 using Generator = std::function<void(const GeneratorCall&)>;

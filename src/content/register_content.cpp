@@ -1,6 +1,7 @@
 #include "content/register_content.h"
 
 #include "content/bike_scene.h"
+#include "content/scene_choices.h"
 #include "content/track_scene.h"
 #include "content/world_pictures.h"
 #include "game_types.h"
@@ -12,6 +13,7 @@ void registerAll() {
   game::registerAllTypes();
   registerTrackGenerators();
   registerBikeGenerators();
+  registerRaceChoices();
   if (platform::Engine* engine = platform::Engine::currentOrNull()) addWorldPictures(*engine);
 }
 

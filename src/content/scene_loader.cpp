@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "content/content_error.h"
 #include "content/generator.h"
+#include "content/scene_choices.h"
 #include "content/ui_pictures.h"
 #include "content/value_json.h"
 #include "platform/core/control_binding.h"
@@ -39,6 +41,13 @@ struct PendingCopy {
   Origin origin;
   Ptr at;
   GameObject* parent;
+  int siblingIndex = -1;  // the place it takes among its parent's children; -1: last
+};
+
+// An object left unbuilt and where it is described, for a copy made of it.
+struct Described {
+  Origin origin;
+  Ptr at;
 };
 
 struct PendingRef {
@@ -52,7 +61,7 @@ constexpr double kFloatMax = std::numeric_limits<float>::max();
 
 const std::set<std::string> kObjectKeys = {
     "name",       "tag",      "layer",  "active", "keep",     "position", "rotation", "scale",
-    "components", "children", "prefab", "copy",   "override", "generate", "$comment"};
+    "components", "children", "prefab", "copy",   "override", "generate", "choose",   "$comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "$comment"};
 const std::set<std::string> kOverrideKeys = {"path", "type", "fields", "active", "tag", "$comment"};
 
@@ -88,8 +97,10 @@ class Build {
     };
     flush();
     for (size_t i = 0; i < copies_.size(); ++i) {
-      GameObject* o = makeCopy(copies_[i]);
-      if (!copies_[i].parent) made.push_back(o);
+      const PendingCopy pc = copies_[i];  // making it may queue more
+      GameObject* o = makeCopy(pc);
+      if (!pc.parent) made.push_back(o);
+      if (pc.siblingIndex >= 0) o->transform().setSiblingIndex(pc.siblingIndex);
       flush();
     }
     for (auto& r : refs_) applyField(r.component, *r.field, r.origin, r.at, /*mayDefer=*/false);
@@ -106,14 +117,15 @@ class Build {
 
   static std::string where(const GameObject& object) { return "object \"" + object.path() + "\""; }
 
-  GameObject* object(const Origin& origin, const Ptr& p, GameObject* parent) {
+  GameObject* object(const Origin& origin, const Ptr& p, GameObject* parent,
+                     int siblingIndex = -1) {
     const json& node = at(origin, p);
     if (!node.is_object()) fail(origin, p, "an object must be a JSON object");
     for (auto& [k, v] : node.items())
       if (!kObjectKeys.count(k)) fail(origin, p / k, "unknown object key \"" + k + "\"");
     if (node.contains("copy")) {
       if (node.contains("prefab")) fail(origin, p, "an object is a copy or a prefab, not both");
-      copies_.push_back({origin, p, parent});
+      copies_.push_back({origin, p, parent, siblingIndex});
       return nullptr;
     }
     GameObject* o;
@@ -248,8 +260,50 @@ class Build {
     if (node.contains("children")) {
       const json& list = node["children"];
       if (!list.is_array()) fail(origin, p / "children", "\"children\" is a list");
-      for (size_t i = 0; i < list.size(); ++i) object(origin, p / "children" / i, &o);
+      const std::optional<size_t> chosen = choice(origin, p, list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Ptr child = p / "children" / i;
+        if (!chosen || *chosen == i)
+          object(origin, child, &o, chosen ? static_cast<int>(o.transform().childCount()) : -1);
+        else
+          leaveUnbuilt(origin, child, o);
+      }
+    } else if (node.contains("choose")) {
+      fail(origin, p / "choose", "\"choose\" picks one of the object's \"children\"");
     }
+  }
+
+  // The child that the object's "choose" picks, or none: every child is built.
+  std::optional<size_t> choice(const Origin& origin, const Ptr& p, size_t count) {
+    const json& node = at(origin, p);
+    if (!node.contains("choose")) return std::nullopt;
+    const json& name = node["choose"];
+    if (!name.is_string()) fail(origin, p / "choose", "\"choose\" names a choice");
+    const SceneChoices::Pick* pick = SceneChoices::instance().find(name.get<std::string>());
+    if (!pick) fail(origin, p / "choose", "unknown choice \"" + name.get<std::string>() + "\"");
+    std::optional<size_t> chosen = (*pick)(count);
+    if (chosen && *chosen >= count) chosen.reset();
+    return chosen;
+  }
+
+  // What a chosen group does not build stays data: an empty, inactive object of the same name,
+  // so that lists and paths naming it keep their shape; references into it read as none, and a
+  // copy of it is built from its description.
+  void leaveUnbuilt(const Origin& origin, const Ptr& p, GameObject& parent) {
+    const json& node = at(origin, p);
+    if (!node.is_object()) fail(origin, p, "an object must be a JSON object");
+    if (!node.contains("name") || !node["name"].is_string() ||
+        node["name"].get<std::string>().empty())
+      fail(origin, p, "a child of a chosen group needs a \"name\"");
+    GameObject& o = placeholder(parent, node["name"].get<std::string>());
+    unbuilt_[&o] = Described{origin, p};
+  }
+
+  GameObject& placeholder(GameObject& parent, const std::string& name) {
+    GameObject& o = world_.createObject(name, &parent);
+    o.setActive(false);
+    unbuilt_.emplace(&o, std::nullopt);
+    return o;
   }
 
   void generate(const Origin& origin, const Ptr& p, GameObject& o) {
@@ -273,7 +327,10 @@ class Build {
                          fail(origin, at, message);
                        },
                        open_,
-                       root_};
+                       root_,
+                       [this](GameObject& parent, const std::string& name) -> GameObject& {
+                         return placeholder(parent, name);
+                       }};
     (*g)(call);
   }
 
@@ -349,10 +406,10 @@ class Build {
     const json& node = at(pc.origin, pc.at);
     const json& src = node["copy"];
     if (!src.is_string()) fail(pc.origin, pc.at / "copy", "\"copy\" is the path of an object");
-    GameObject* source = resolve(pc.origin, src.get<std::string>());
+    GameObject* source = resolve(pc.origin, src.get<std::string>()).object;
     if (!source)
       fail(pc.origin, pc.at / "copy", "no object at \"" + src.get<std::string>() + "\" to copy");
-    GameObject& o = world_.instantiate(*source, pc.parent);
+    GameObject& o = copyOf(*source, pc);
     applyHeader(pc.origin, pc.at, o);
     Origin instance{pc.origin.doc, &o};
     addParts(instance, pc.at, o);
@@ -360,7 +417,41 @@ class Build {
     return &o;
   }
 
-  GameObject* resolve(const Origin& origin, const std::string& path) {
+  // A copy of a built object copies the object; one of an object left unbuilt is built as that
+  // object is described, which gives the same object.
+  GameObject& copyOf(GameObject& source, const PendingCopy& pc) {
+    auto it = unbuilt_.find(&source);
+    if (it == unbuilt_.end()) return world_.instantiate(source, pc.parent);
+    if (!it->second)
+      fail(pc.origin, pc.at / "copy", where(source) + " is not built and has no description");
+    const Described d = *it->second;
+    if (++prefabDepth_ > 16) fail(pc.origin, pc.at / "copy", "copies nest too deeply (a cycle?)");
+    GameObject* o = nullptr;
+    if (const json& node = at(d.origin, d.at); node.contains("copy")) {
+      PendingCopy inner{d.origin, d.at, pc.parent};
+      const json& src = node["copy"];
+      if (!src.is_string()) fail(d.origin, d.at / "copy", "\"copy\" is the path of an object");
+      GameObject* innerSource = resolve(d.origin, src.get<std::string>()).object;
+      if (!innerSource)
+        fail(d.origin, d.at / "copy", "no object at \"" + src.get<std::string>() + "\" to copy");
+      o = &copyOf(*innerSource, inner);
+      applyHeader(d.origin, d.at, *o);
+      Origin instance{d.origin.doc, o};
+      addParts(instance, d.at, *o);
+      queueOverrides(instance, d.at, *o);
+    } else {
+      // Its parts are named relative to it only when it is a prefab instance; a plain object's
+      // paths would still name the unbuilt original.
+      if (!at(d.origin, d.at).contains("prefab"))
+        fail(pc.origin, pc.at / "copy",
+             where(source) + " is left unbuilt: a copy of it needs it to be a prefab instance");
+      o = object(d.origin, d.at, pc.parent);
+    }
+    --prefabDepth_;
+    return *o;
+  }
+
+  GameObject* find(const Origin& origin, const std::string& path) {
     if (path == ".") return origin.base;
     if (!path.empty() && path[0] == '/') return world_.findPath(path);
     if (origin.base) {
@@ -368,6 +459,25 @@ class Build {
       return t ? &t->gameObject() : nullptr;
     }
     return world_.findPath(path);
+  }
+
+  Resolved resolve(const Origin& origin, const std::string& path) {
+    if (GameObject* o = find(origin, path)) return o;
+    // Not there: it may lie inside an object that was left unbuilt.
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+      GameObject* above = find(origin, path.substr(0, slash));
+      if (!above) continue;
+      for (GameObject* g = above; g; g = parentOf(*g))
+        if (unbuilt_.count(g)) return Resolved::noneHere();
+      return nullptr;
+    }
+    return nullptr;
+  }
+
+  static GameObject* parentOf(GameObject& o) {
+    platform::Transform* p = o.transform().parent();
+    return p ? &p->gameObject() : nullptr;
   }
 
   void applyFields(const PendingFields& f, bool mayDefer) {
@@ -451,6 +561,7 @@ class Build {
   std::vector<PendingFields> fields_, lateFields_;
   std::vector<PendingCopy> copies_;
   std::vector<PendingRef> refs_;
+  std::map<GameObject*, std::optional<Described>> unbuilt_;
   int prefabDepth_ = 0;
 };
 

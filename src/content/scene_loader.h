@@ -6,6 +6,11 @@
 //
 // Paths: "/A/B" is absolute in the scene; "A/B" and "." are relative to the nearest prefab or
 // copy instance they are written in (its top object), else to the scene.
+//
+// "choose": "<choice>" on an object builds only the child that the scene choice picks (see
+// SceneChoices). Each other child stays data: an empty, inactive object of its name in its
+// place, so lists and paths naming it keep their shape; a reference into it reads as none; a
+// copy of it (it must then be a prefab instance or a copy) is built from its description.
 
 #include <filesystem>
 #include <map>

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "content/content_error.h"
 #include "content/generator.h"
+#include "content/scene_choices.h"
 #include "content/scene_parts.h"
 #include "content/track/track_geometry.h"
 #include "content/track/track_look.h"
@@ -59,6 +61,18 @@ std::shared_ptr<const TrackGeometry> trackArg(const GeneratorCall& call, const n
     call.fail(member.empty() ? "track" : member + "/track", std::string("track: ") + e.what());
   }
   return nullptr;
+}
+
+// The level that "choose" picks (every level when none is chosen).
+std::optional<size_t> chosenLevel(const GeneratorCall& call, size_t count) {
+  if (!call.args.contains("choose")) return std::nullopt;
+  const auto& name = call.args["choose"];
+  if (!name.is_string()) call.fail("choose", "\"choose\" names a choice");
+  const SceneChoices::Pick* pick = SceneChoices::instance().find(name.get<std::string>());
+  if (!pick) call.fail("choose", "unknown choice \"" + name.get<std::string>() + "\"");
+  std::optional<size_t> chosen = (*pick)(count);
+  if (chosen && *chosen >= count) chosen.reset();
+  return chosen;
 }
 
 // A cached track's look is made once too; a track made elsewhere gets its own each time.
@@ -176,22 +190,36 @@ void registerTrackGenerators() {
     const auto& levels = call.args.contains("levels") ? call.args["levels"] : nlohmann::json();
     if (!levels.is_array() || levels.empty())
       call.fail("levels", "\"levels\" lists each level's track and riders");
+    const std::optional<size_t> chosen = chosenLevel(call, levels.size());
     platform::World& w = call.world;
     GameObject& tracks = w.createObject("Levels", &call.target);
     GameObject& starts = w.createObject("PlayerStarts", &call.target);
     GameObject& aiStarts = w.createObject("AiStarts", &call.target);
     GameObject& aiFinish = w.createObject("AiFinish", &call.target);
+    const size_t building = chosen ? 1 : levels.size();
+    size_t built = 0;
     for (size_t i = 0; i < levels.size(); ++i) {
-      // The tracks are most of a race's load: a loading screen follows them one by one.
-      platform::LoadProgress::report(
-          0.05f + 0.8f * static_cast<float>(i) / static_cast<float>(levels.size()),
-          "Building the tracks");
       std::string member = "levels/" + std::to_string(i);
       const auto& l = levels[i];
       if (!l.is_object()) call.fail(member, "a level is {\"track\": ..., \"riders\": ...}");
+      std::string n = std::to_string(i + 1);
+      if (chosen && *chosen != i) {
+        // Another level's race: its track stays data, its groups keep their places.
+        if (!l.contains("track") || !l["track"].is_string())
+          call.fail(member, "\"track\" is the name of a track file");
+        intArg(call, l, "riders", member, 1, 64);
+        call.leaveUnbuilt(tracks, "Level" + n);
+        call.leaveUnbuilt(starts, "Start" + n);
+        call.leaveUnbuilt(aiStarts, "Level" + n);
+        call.leaveUnbuilt(aiFinish, "Level" + n);
+        continue;
+      }
+      // The track is most of a race's load: a loading screen follows it.
+      platform::LoadProgress::report(
+          0.05f + 0.8f * static_cast<float>(built++) / static_cast<float>(building),
+          building == 1 ? "Building the track" : "Building the tracks");
       auto track = trackArg(call, l, member, true);
       int riders = intArg(call, l, "riders", member, 1, static_cast<int>(track->grid.size()) - 1);
-      std::string n = std::to_string(i + 1);
       GameObject& content = w.createObject("Level" + n, &tracks);
       content.setActive(false);
       buildTrackObjects(w, content, *track);

@@ -3,7 +3,8 @@
 //   "track"        one track into its object (road, barriers, ground, ramps, waypoints, brake
 //                  zones, grid, finish slots, intro views, finish board)
 //   "race_layout"  every level's track and the level-indexed start and finish groups the race
-//                  controller reads
+//                  controller reads; with "choose" (a scene choice, see SceneChoices) only the
+//                  chosen level's, the other levels' children left unbuilt in their places
 
 #include <filesystem>
 #include <memory>

@@ -52,7 +52,9 @@ Value reference(const json& v, const Ptr& at, const PathResolver& resolve,
                 const std::string& want) {
   if (v.is_null()) return Value();
   if (!v.is_string()) bad(at, "expected " + want);
-  platform::GameObject* o = resolve(v.get<std::string>());
+  const Resolved r = resolve(v.get<std::string>());
+  if (r.none) return Value();
+  platform::GameObject* o = r.object;
   if (!o) throw ConvertError{at, "no object at \"" + v.get<std::string>() + "\"", true};
   return Value(o->handle());
 }

@@ -15,7 +15,20 @@ struct ConvertError {
   bool unresolved = false;  // a path that names no object (yet)
 };
 
-using PathResolver = std::function<platform::GameObject*(const std::string&)>;
+// What a path names: an object, nothing found (null), or `none`: the path leads into an object
+// that the scene left unbuilt, so a reference through it reads as none.
+struct Resolved {
+  Resolved(platform::GameObject* o = nullptr) : object(o) {}  // NOLINT: an object converts
+  static Resolved noneHere() {
+    Resolved r;
+    r.none = true;
+    return r;
+  }
+  platform::GameObject* object = nullptr;
+  bool none = false;
+};
+
+using PathResolver = std::function<Resolved(const std::string&)>;
 
 // Throws ConvertError.
 platform::Value jsonToValue(const nlohmann::json& v, const platform::FieldShape& shape,

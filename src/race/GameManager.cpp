@@ -18,6 +18,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "race/FuelManager.h"
+#include "shared/BikeChoice.h"
 #include "shared/LevelGroups.h"
 #include "shared/SceneNames.h"
 #include "shared/SettingsKeys.h"
@@ -201,13 +202,11 @@ void GameManager::onCreated() {
 
   // The garage only stores indices of existing bikes; an index out of range (a damaged or
   // hand-edited store) falls back to the starter bike instead of leaving the race bikeless.
-  int bike = store.getInt(keys::LastSelectedObject);
-  if (bike < 0 || static_cast<size_t>(bike) >= Bikes.size()) {
-    if (!Bikes.empty())
-      platform::log::warn("stored bike index {} is out of range; racing bike 0", bike);
-    bike = 0;
-  }
-  PlayerBike = Bikes.empty() ? ObjectRef() : Bikes[static_cast<size_t>(bike)];
+  const int stored = store.getInt(keys::LastSelectedObject);
+  const size_t bike = chosenBikeIndex(stored, Bikes.size());
+  if (!Bikes.empty() && static_cast<int>(bike) != stored)
+    platform::log::warn("stored bike index {} is out of range; racing bike 0", stored);
+  PlayerBike = Bikes.empty() ? ObjectRef() : Bikes[bike];
   lvlnumber = UIHandlerV2::lvlnumber;
 
   StartGameFunction();

@@ -1,4 +1,4 @@
-// A race's load reports its real steps, so the loading screen's bar moves while the tracks and
+// A race's load reports its real steps, so the loading screen's bar moves while the track and
 // the riders' navigation surface are built, and the screen is drawn more than once on the way.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(Loading, ARaceReportsEachTrackAndTheNavigationSurfaceInOrder) {
+TEST(Loading, ARaceReportsItsTrackAndTheNavigationSurfaceInOrder) {
   struct Report {
     float fraction;
     std::string step;
@@ -30,10 +30,10 @@ TEST(Loading, ARaceReportsEachTrackAndTheNavigationSurfaceInOrder) {
   platform::LoadProgress::setListener({});
   int tracks = 0, surfaces = 0;
   for (const Report& r : seen) {
-    tracks += r.step == "Building the tracks";
+    tracks += r.step == "Building the track";
     surfaces += r.step == "Building the riders' racing lines";
   }
-  EXPECT_EQ(tracks, 10);
+  EXPECT_EQ(tracks, 1) << "a race builds its own track only";
   EXPECT_GE(surfaces, 1);
   ASSERT_FALSE(seen.empty());
   EXPECT_GE(seen.back().fraction, 0.9f);

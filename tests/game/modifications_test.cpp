@@ -145,7 +145,10 @@ TEST_F(Modifications, TheRaceBikeWearsTheStoredPaintAndRims) {
   ASSERT_EQ(item->modifications[1].targetObject.size(), 2u);
   EXPECT_EQ(item->modifications[1].targetObject[0].get(),
             find("/Bikes/starter-1/AxleFront/wheelFront"));
-  // A copy of the bike points at its own parts.
+  // A race on a copy of the bike: the copy points at its own parts.
+  store().setInt("LastSelectedObject", 5);
+  engine.scenes().loadScene("Gameplay");
+  engine.frame();
   auto* copy = find("/Bikes/suzuki-2")->getComponent<Purchaseable>();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->modifications[0].targetObject.at(0).get(), find("/Bikes/suzuki-2/MainBody"));

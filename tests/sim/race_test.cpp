@@ -286,6 +286,34 @@ TEST(BenchCommand, PrintsThroughputBesideTheFloorMemoryAndNavmeshBuilds) {
   for (const auto& ms : j["navmesh_build_ms"]) EXPECT_GT(ms.get<double>(), 0);
 }
 
+// The floor carries the race's own load: its body count, its rays a step over its racing time,
+// and its bodies still on the racing line at the end; every level reports its load and memory.
+TEST(BenchCommand, TheFloorTakesTheRacesBodiesAndRaysAndEachLevelItsLoad) {
+  const auto [status, out] = sim("bench --runs 1 --levels 4,1 --json");
+  ASSERT_EQ(status, 0) << out;
+  const auto j = nlohmann::json::parse(out);
+  EXPECT_EQ(j["level"], 4) << "the first level named is set beside the floor";
+  EXPECT_EQ(j["bodies"].get<double>(), 6) << "the player and level 4's five riders";
+  const double rays = j["rays_per_step"].get<double>();
+  EXPECT_GT(rays, 2 * 6) << "more than the wheels' own";
+  EXPECT_NEAR(j["floor_rays_per_step"].get<double>(), rays, 0.02);
+  EXPECT_EQ(j["floor_bodies_on_route"], 6);
+  // The racing part: after the grid and the intro, a lap of a few tens of seconds.
+  EXPECT_GT(j["racing_seconds"].get<double>(), 20);
+  EXPECT_GT(j["floor_ratio"].get<double>(), 0);
+  ASSERT_EQ(j["levels"].size(), 2u);
+  EXPECT_EQ(j["levels"][0]["level"], 4);
+  EXPECT_EQ(j["levels"][1]["level"], 1);
+  for (const auto& l : j["levels"]) {
+    SCOPED_TRACE(l.dump());
+    EXPECT_GT(l["load_ms"].get<double>(), 0);
+    EXPECT_GT(l["load_cpu_ms"].get<double>(), 0);
+    EXPECT_GT(l["peak_rss_mb"].get<double>(), 1);
+    EXPECT_EQ(l["runs_load_ms"].size(), 1u);
+  }
+  EXPECT_EQ(sim("bench --levels 11").first, 2);
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,7 @@
 #include "app/sim/race.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav_mesh.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/services/analytics.h"
@@ -120,6 +123,18 @@ void shuffleGrid(GameManager& gm, uint64_t seed) {
   }
 }
 
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double monotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Ground checks and trace rows: every sixth frame, ten times a second.
 constexpr int kSampleFrames = 6;
 
@@ -169,8 +184,16 @@ RaceResult runRace(const RaceOptions& options) {
   if (!playerBike) throw std::runtime_error("the race has no player bike");
   shuffleGrid(*gm, options.seed);
 
+  // The race's first frame: the load is over.
+  engine.frame();
+  RaceResult result;
+  result.loadProcessCpuSeconds = processCpuSeconds();
+  result.firstFrameMonotonic = monotonicSeconds();
+  if (const platform::NavMesh& nav = platform::NavMesh::of(engine); nav.ready())
+    result.navmeshBuildMs = nav.lastBuildMs();
+
   // The player reads the instruction panel for a second, then presses OK.
-  engine.runFrames(60);
+  engine.runFrames(59);
   Instruction* panel = engine.world().findObjectOfType<Instruction>();
   if (!panel) throw std::runtime_error("the race has no instruction panel to start it from");
   panel->Ok();
@@ -180,6 +203,12 @@ RaceResult runRace(const RaceOptions& options) {
   while (playerStandings && !playerStandings->enabled() && engine.time().time() - loadedAt < 120)
     engine.frame();
   const double handOver = engine.time().time();
+  platform::PhysicsWorld& physics = platform::PhysicsWorld::of(engine);
+  const double cpuAtHandOver = platform::threadCpuSeconds();
+  const uint64_t stepsAtHandOver = physics.stepCount(), raysAtHandOver = physics.rayCount();
+  uint64_t ownRays = 0;
+  for (platform::Rigidbody* body : engine.world().findObjectsOfType<platform::Rigidbody>())
+    result.bodies += body->isKinematic() ? 0 : 1;
 
   WaypointContainer* waypoints = engine.world().findObjectOfType<WaypointContainer>();
   if (!waypoints || waypoints->count() < 2) throw std::runtime_error("the level has no waypoints");
@@ -223,8 +252,6 @@ RaceResult runRace(const RaceOptions& options) {
   }
   int frameNo = 0, frozenFrames = 0, panelFrames = 0;
 
-  platform::PhysicsWorld& physics = platform::PhysicsWorld::of(engine);
-  RaceResult result;
   result.level = options.level;
   result.seed = options.seed;
   for (;; ++frameNo) {
@@ -266,7 +293,11 @@ RaceResult runRace(const RaceOptions& options) {
       everyone = false;
       // The ground under a racer is looked at ten times a second; it is a ray of its own.
       const bool sample = frameNo % kSampleFrames == 0;
-      if (sample) r.onRoad = onRoad(physics, *o, lowestRoad);
+      if (sample) {
+        const uint64_t before = physics.rayCount();
+        r.onRoad = onRoad(physics, *o, lowestRoad);
+        ownRays += physics.rayCount() - before;
+      }
       r.tracker.update(line, o->transform().position(), r.onRoad, now, dt);
       if (r.onRoad) {
         r.offRoadSince = -1;
@@ -363,6 +394,10 @@ RaceResult runRace(const RaceOptions& options) {
   if (options.marks) result.lapLine = waypoints->waypoints;
   result.simulatedSeconds = end - loadedAt;
   result.cpuSeconds = platform::threadCpuSeconds() - cpuStart;
+  result.racingSimulatedSeconds = end - handOver;
+  result.racingCpuSeconds = platform::threadCpuSeconds() - cpuAtHandOver;
+  result.racingSteps = physics.stepCount() - stepsAtHandOver;
+  result.racingRays = physics.rayCount() - raysAtHandOver - ownRays;
   return result;
 }
 

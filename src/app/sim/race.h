@@ -73,6 +73,17 @@ struct RaceResult {
   // For throughput figures.
   double simulatedSeconds = 0;  // game time from the scene load to the end
   double cpuSeconds = 0;
+  // The racing part alone: from the hand-over (grid and intro over) to the end.
+  double racingSimulatedSeconds = 0;
+  double racingCpuSeconds = 0;
+  uint64_t racingSteps = 0;
+  uint64_t racingRays = 0;  // the game's ray queries; this runner's own ground checks left out
+  int bodies = 0;           // dynamic bodies in the race at the hand-over
+  // The load: the process's CPU seconds and the monotonic clock at the end of the race's first
+  // frame (the scene built and set up, one frame run).
+  double loadProcessCpuSeconds = 0;
+  double firstFrameMonotonic = 0;
+  double navmeshBuildMs = -1;  // the riders' navigation surface; negative: none was built
 };
 
 // Throws std::runtime_error on bad content or options.

@@ -79,11 +79,24 @@ int main(int argc, char** argv) {
 
   BenchOptions bench;
   CLI::App* benchCmd = app.add_subcommand(
-      "bench", "race throughput of level 1 beside the bare physics floor, memory, navmesh builds");
-  benchCmd->add_option("--runs", bench.runs, "races to take the median of")
+      "bench",
+      "each level's load, memory and racing throughput, and level 1's beside the physics floor");
+  benchCmd->add_option("--runs", bench.runs, "races per level to take the median of")
       ->check(CLI::Range(1, 100));
+  benchCmd
+      ->add_option("--levels", bench.levels,
+                   "the levels (default 1 to 10; the first one's "
+                   "race is set beside the physics floor)")
+      ->check(CLI::Range(1, 10))
+      ->delimiter(',');
   benchCmd->add_flag("--json", bench.json, "print one JSON object");
   benchCmd->add_option("--content", contentDir, "content folder");
+  // One race of the bench, in a process of its own; started by the bench, not listed.
+  int benchLevel = 1;
+  CLI::App* benchRaceCmd = app.add_subcommand("bench-race", "")->group("");
+  benchRaceCmd->add_option("--level", benchLevel)->required()->check(CLI::Range(1, 10));
+  benchRaceCmd->add_option("--seed", seed);
+  benchRaceCmd->add_option("--content", contentDir);
 
   BalanceOptions balance;
   CLI::App* balanceCmd = app.add_subcommand(
@@ -159,6 +172,10 @@ int main(int argc, char** argv) {
     bench.contentRoot = options.contentRoot;
     platform::log::setPrintLevel(platform::LogLevel::Warning);
     return benchCommand(bench, std::cout, std::cerr);
+  }
+  if (*benchRaceCmd) {
+    platform::log::setPrintLevel(platform::LogLevel::Error);
+    return benchRaceCommand(benchLevel, seed, options.contentRoot, std::cout, std::cerr);
   }
   if (*raceCmd) {
     race.seed = seed;

@@ -25,6 +25,7 @@ constexpr float kAngularDrag = 10;          // the bike prefab's, on the ground
 constexpr float kTargetCompression = 0.1f;  // half the bike's 0.2 m travel
 constexpr float kGroundCos = 0.5f;          // a wheel's ground is within 60 degrees of its axis
 constexpr float kPassRadius = 15;           // a route point counts as passed this close
+constexpr float kOnRoute = 40;              // a body this close to a route point is on it
 constexpr float kMaxYawRate = 1.5f;         // rad/s
 constexpr float kMaxDrive = 6;              // m/s² of push or braking towards the cruising speed
 constexpr float kMaxGrip = 2 * kGravity;
@@ -65,9 +66,12 @@ struct Floor {
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<Bike> bikes;
   const FloorDriving& driving;
-  int rays;
+  double raysPerStep;
+  double owed = 0;       // rays of this step not cast yet, with the fraction carried over
+  size_t nextProbe = 0;  // the body and probe the next obstacle probe comes from
+  long long castCount = 0;
 
-  Floor(const FloorDriving& d, int r) : driving(d), rays(std::max(r, 0)) {
+  Floor(const FloorDriving& d, double r) : driving(d), raysPerStep(std::max(r, 0.0)) {
     contactModel.applyTo(dispatcher, world.getDispatchInfo());
     world.setGravity(btVector3(0, -kGravity, 0));
     world.setForceUpdateAllAabbs(false);
@@ -129,6 +133,8 @@ struct Floor {
 
   bool cast(const btVector3& from, const btVector3& to, const btCollisionObject* self,
             btScalar& fraction, btVector3& normal) {
+    ++castCount;
+    owed -= 1;
     NotSelf hit(from, to, self);
     world.rayTest(from, to, hit);
     if (!hit.hasHit()) return false;
@@ -137,17 +143,41 @@ struct Floor {
     return true;
   }
 
+  // The body's pose: the object's (not the centre of mass's) and its axes.
+  struct Frame {
+    btTransform object;
+    btVector3 right, up, fwd;
+  };
+  static Frame frameOf(const Bike& b) {
+    const btTransform& com = b.body->getWorldTransform();
+    const btMatrix3x3& basis = com.getBasis();
+    return {btTransform(basis, com.getOrigin() - basis * toBt(b.setup.centreOfMass)),
+            basis.getColumn(0), basis.getColumn(1), basis.getColumn(2)};
+  }
+
+  // An obstacle probe, as a rider casts it, and read by nobody.
+  void probe(Bike& b, size_t which) {
+    const Frame f = frameOf(b);
+    const Probe& p = kProbes[which % std::size(kProbes)];
+    const btVector3 eye = f.object * toBt(b.setup.frontAxle);
+    const btVector3 dir = f.fwd.rotate(f.up, p.degrees * kDegToRad);
+    const float length = p.ahead ? driving.probeAhead : driving.probeSide;
+    btScalar fraction;
+    btVector3 n;
+    cast(eye, eye + dir * length, b.body.get(), fraction, n);
+  }
+
   void drive(Bike& b) {
     btRigidBody& body = *b.body;
     const btTransform& com = body.getWorldTransform();
-    const btMatrix3x3& basis = com.getBasis();
-    const btVector3 right = basis.getColumn(0), up = basis.getColumn(1), fwd = basis.getColumn(2);
-    const btTransform object(basis, com.getOrigin() - basis * toBt(b.setup.centreOfMass));
+    const Frame f = frameOf(b);
+    const btVector3 right = f.right, up = f.up, fwd = f.fwd;
+    const btTransform& object = f.object;
     const FloorBody& s = b.setup;
 
     int grounded = 0;
     const Vec3 axles[2] = {s.frontAxle, s.rearAxle};
-    for (int i = 0; i < std::min(rays, 2); ++i) {
+    for (int i = 0; i < 2 && owed >= 1; ++i) {
       const btVector3 from = object * toBt(axles[i]), to = from - up * s.suspensionReach;
       btScalar fraction;
       btVector3 n;
@@ -161,16 +191,6 @@ struct Floor {
           btScalar(0), s.mass * 0.5f * kGravity * std::max(up.y(), btScalar(0)) +
                            s.spring * (compression - kTargetCompression) + s.damper * speed);
       body.applyForce(up * load, arm);
-    }
-    // The obstacle probes: cast, as a rider would, and read by nobody.
-    const btVector3 eye = object * toBt(s.frontAxle);
-    for (int i = 2; i < rays; ++i) {
-      const Probe& p = kProbes[(i - 2) % std::size(kProbes)];
-      const btVector3 dir = fwd.rotate(up, p.degrees * kDegToRad);
-      const float length = p.ahead ? driving.probeAhead : driving.probeSide;
-      btScalar fraction;
-      btVector3 n;
-      cast(eye, eye + dir * length, &body, fraction, n);
     }
 
     // Spin is damped as the bike's angular drag does; yaw then follows the route.
@@ -197,7 +217,15 @@ struct Floor {
   }
 
   void step() {
+    owed += raysPerStep;
     for (Bike& b : bikes) drive(b);
+    // The rest of the step's rays are obstacle probes, taken from the bodies in turn.
+    while (owed >= 1 && !bikes.empty()) {
+      const size_t k = nextProbe++;
+      probe(bikes[k % bikes.size()], k / bikes.size());
+    }
+    // With no bodies to cast from, what is owed is not carried on for ever.
+    if (bikes.empty()) owed = 0;
     world.stepSimulation(kStep, 0);
     // The locked roll axis keeps no spin, as the engine's bodies.
     for (Bike& b : bikes) {
@@ -212,19 +240,31 @@ struct Floor {
 
 }  // namespace
 
-double measurePhysicsFloor(const std::vector<const Mesh*>& staticWorldMeshes,
-                           const std::vector<FloorBody>& bodies, int raysPerBodyPerStep,
-                           double simulatedSeconds, const FloorDriving& driving) {
-  Floor floor(driving, raysPerBodyPerStep);
+FloorResult measurePhysicsFloor(const std::vector<const Mesh*>& staticWorldMeshes,
+                                const std::vector<FloorBody>& bodies, double raysPerStep,
+                                double simulatedSeconds, const FloorDriving& driving) {
+  Floor floor(driving, raysPerStep);
   for (const Mesh* m : staticWorldMeshes)
     if (m) floor.addMesh(*m);
   for (const FloorBody& b : bodies) floor.addBody(b);
   for (int i = 0; i < kSettleSteps; ++i) floor.step();
+  const long long raysBefore = floor.castCount;
   const int steps = std::max(1, static_cast<int>(std::lround(simulatedSeconds / kStep)));
   const double start = threadCpuSeconds();
   for (int i = 0; i < steps; ++i) floor.step();
   const double cpu = std::max(threadCpuSeconds() - start, 1e-9);
-  return steps * static_cast<double>(kStep) / cpu;
+  FloorResult r;
+  r.simSecondsPerCpuSecond = steps * static_cast<double>(kStep) / cpu;
+  r.steps = steps;
+  r.rays = floor.castCount - raysBefore;
+  for (const Bike& b : floor.bikes) {
+    const Floor::Frame f = Floor::frameOf(b);
+    bool near = driving.route.empty();
+    for (const Vec3& p : driving.route)
+      near = near || (toBt(p) - f.object.getOrigin()).length() < kOnRoute;
+    r.onRoute += near && f.up.y() > 0.5f ? 1 : 0;
+  }
+  return r;
 }
 
 }  // namespace platform

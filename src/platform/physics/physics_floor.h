@@ -38,13 +38,22 @@ struct FloorDriving {
   float probeSide = 3;
 };
 
-// Simulated seconds per CPU second of the calling thread (CLOCK_THREAD_CPUTIME_ID), stepping
-// `simulatedSeconds` at the engine's 50 steps a second after an unmeasured second of settling.
+// What a measured stretch of the floor did.
+struct FloorResult {
+  double simSecondsPerCpuSecond = 0;
+  long long steps = 0;
+  long long rays = 0;
+  int onRoute = 0;  // bodies still upright and near the route at the end
+};
+
+// Steps `simulatedSeconds` at the engine's 50 steps a second after an unmeasured second of
+// settling, timed by the calling thread's CPU clock (CLOCK_THREAD_CPUTIME_ID).
 // `staticWorldMeshes` are in world space (the MeshFilter meshes of a track's solid objects).
-// Each body casts `raysPerBodyPerStep` rays a step: its two suspension rays, then obstacle
-// probes from the front axle fanned like a computer rider's (±25°, ±7° ahead, ±90° aside).
-double measurePhysicsFloor(const std::vector<const Mesh*>& staticWorldMeshes,
-                           const std::vector<FloorBody>& bodies, int raysPerBodyPerStep,
-                           double simulatedSeconds, const FloorDriving& driving = {});
+// Every step casts `raysPerStep` rays in all (a fraction carries over to the next step): first
+// each body's two suspension rays, then obstacle probes from the bodies' front axles in turn,
+// fanned like a computer rider's (±25°, ±7° ahead, ±90° aside).
+FloorResult measurePhysicsFloor(const std::vector<const Mesh*>& staticWorldMeshes,
+                                const std::vector<FloorBody>& bodies, double raysPerStep,
+                                double simulatedSeconds, const FloorDriving& driving = {});
 
 }  // namespace platform

@@ -23,6 +23,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 bool PhysicsWorld::raycastIgnoring(const Rigidbody* ignore, Vec3 origin, Vec3 direction,
                                    RaycastHit& hit, float maxDistance, uint32_t mask,
                                    TriggerPolicy triggers) {
+  ++rays_;
   // Game code may have moved things since the last step.
   state_->sync();
   bool hitTriggers = triggers == TriggerPolicy::UseDefault ? queriesHitTriggers_

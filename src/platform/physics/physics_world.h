@@ -51,6 +51,8 @@ class PhysicsWorld : public EngineModule {
   bool isIgnoringCollision(const Rigidbody& a, const Rigidbody& b) const;
 
   uint64_t stepCount() const { return steps_; }
+  // Ray queries asked so far (raycast and raycastIgnoring), for benchmarks.
+  uint64_t rayCount() const { return rays_; }
 
   void physicsStep(Engine& engine, float dt) override;
 
@@ -74,6 +76,7 @@ class PhysicsWorld : public EngineModule {
   Vec3 gravity_{0, -9.81f, 0};
   bool queriesHitTriggers_ = true;
   uint64_t steps_ = 0;
+  uint64_t rays_ = 0;
   size_t ignoredAfterPurge_ = 0;
 };
 
