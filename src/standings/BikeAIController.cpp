@@ -84,8 +84,13 @@ void BikeAIController::onLateFrame() {
       recovery.update(*bike, *track, currentWaypoint, platform::gameTime().deltaTime()))
     return;
   Navigation();
-  FixedRaycasts();
   ApplyTorques();
+}
+
+// The probes look at the physics world, so they run at its rate: a frame may hold several steps
+// or none, and the driver reads what the latest step saw.
+void BikeAIController::onPhysicsStep() {
+  FixedRaycasts();
 }
 
 void BikeAIController::Navigation() {
@@ -175,10 +180,10 @@ void BikeAIController::FixedRaycasts() {
     const float length = static_cast<float>(this->*p.length);
     const platform::Vec3 dir = platform::Quat::angleAxis(p.degrees, up) * forward;
     platform::RaycastHit hit;
-    if (!physics.raycast(origin, dir, hit, length, mask, platform::TriggerPolicy::Collide))
-      continue;
-    // Triggers and the rider's own bike are no obstacle.
-    if (!hit.collider || hit.collider->isTrigger()) continue;
+    // Triggers are passed through, so a wall or bike behind one is still seen.
+    if (!physics.raycast(origin, dir, hit, length, mask, platform::TriggerPolicy::Ignore)) continue;
+    // The rider's own bike is no obstacle.
+    if (!hit.collider) continue;
     if (hit.object && (hit.object == &gameObject() || hit.object->transform().isChildOf(self)))
       continue;
     any = true;

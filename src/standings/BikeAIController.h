@@ -1,6 +1,7 @@
 #pragma once
 // A computer rider's driver: heads for the next waypoint along the navigation agent's path, steers
-// around what its six probes see, and hands throttle, steering and brake to its bike.
+// around what its six probes see (cast every physics step; triggers do not stop them), and hands
+// throttle, steering and brake to its bike once a frame.
 
 #include "platform/core/component.h"
 #include "standings/RiderRecovery.h"
@@ -46,6 +47,7 @@ class BikeAIController : public platform::Component {
   void onStarted() override;
   void onFrame() override;
   void onLateFrame() override;
+  void onPhysicsStep() override;
   void onTriggerEnter(platform::Collider& other) override;
   void onTriggerExit(platform::Collider& other) override;
 

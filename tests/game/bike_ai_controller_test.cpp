@@ -319,19 +319,39 @@ TEST_F(RiderDriver, ClearProbesAWallSquareAcrossAndWhatDoesNotCount) {
   EXPECT_FALSE(ai->ignoreWaypointNow);
   w.destroy(wall);
 
-  // A trigger, or a part of the rider's own bike, in front of a solid obstacle: both clear.
-  plateOnProbe(w, 7, 10, "Behind");
+  // A trigger in front of a solid box: the probe passes through it and reports the box.
+  auto& behind = plateOnProbe(w, 7, 10, "Behind");
   auto& trigger = plateOnProbe(w, 7, 4, "Trigger");
   trigger.getComponent<BoxCollider>()->setIsTrigger(true);
   engine.frame();
   ai->FixedRaycasts();
-  EXPECT_FALSE(ai->raycasting);
+  EXPECT_TRUE(ai->raycasting);
+  EXPECT_NEAR(ai->newInputSteer, -0.5f, 0.01f) << "the box 10 m out, not the trigger at 4 m";
+  w.destroy(behind);
+  engine.frame();
+  ai->FixedRaycasts();
+  EXPECT_FALSE(ai->raycasting) << "a trigger alone is no obstacle";
   w.destroy(trigger);
+  // A part of the rider's own bike in front of a solid obstacle: clear.
+  plateOnProbe(w, 7, 10, "Behind");
   plateOnProbe(w, 7, 4, "Fairing", rider);
   engine.frame();
   ai->FixedRaycasts();
   EXPECT_FALSE(ai->raycasting);
   EXPECT_EQ(ai->newInputSteer, 0);
+}
+
+TEST_F(RiderDriver, TheProbesRunWithThePhysicsStepsNotWithTheFrames) {
+  World& w = engine.world();
+  plateOnProbe(w, 7, 5);
+  // Paused: frames go on, physics steps do not, and neither do the probes.
+  engine.time().setTimeScale(0);
+  engine.runFrames(3);
+  EXPECT_FALSE(ai->raycasting);
+  engine.time().setTimeScale(1);
+  engine.runFrames(2);  // a step is 0.02 s, a frame 1/60 s
+  EXPECT_TRUE(ai->raycasting);
+  EXPECT_NEAR(ai->newInputSteer, -0.75f, 0.01f);
 }
 
 }  // namespace
