@@ -35,6 +35,9 @@ class BikeAIController : public platform::Component {
   float maximumSpeedInBrakeZone = 0;
   bool inBrakeZone = false;
   int nextWaypointPassRadius = 40;
+  // How much faster than a brake zone's target speed the rider takes the bend (set by the
+  // "Hard" pace; 1 keeps to the target).
+  float bendSpeedFactor = 1;
   bool ignoreWaypointNow = false;
   bool raycasting = false;
   platform::Handle<platform::NavMeshAgent> navigator;

@@ -123,9 +123,9 @@ TEST_F(RiderDriver, ThrottleFollowsSpeedTurnsObstaclesAndBrakeZones) {
       {0, false, 0, 50, 1},           // brake zone: full at standstill
       {25, false, 0, 50, 0.5f},       //   half at half the target
       {50, false, 0, 50, 0},          //   none at the target
-      {70, false, 0, 50, 0},          //   or up to 20 above it
-      {70.1f, false, 0, 50, -1},      //   beyond that it brakes
-      {80, true, 0, 50, 0},           //   but never in neutral
+      {70, false, 0, 50, 0},          //   or above it
+      {150, false, 0, 50, 0},         //   even far above: a shut throttle, never the brake
+      {80, true, 0, 50, 0},           //   nor in neutral
       {25, true, 0, 50, 0},           //   and none in neutral
   };
   for (const Case& c : cases) {
@@ -138,6 +138,21 @@ TEST_F(RiderDriver, ThrottleFollowsSpeedTurnsObstaclesAndBrakeZones) {
     ai->Navigation();
     EXPECT_NEAR(ai->motorInput, c.expected, 1e-5)
         << "speed " << c.speed << " obstacle " << c.obstacle << " zone " << c.zoneTarget;
+  }
+  // A rider told to take bends faster (the "Hard" pace) scales the zone's speed.
+  struct Bend {
+    float factor, speed, expected;
+  };
+  for (Bend b : {Bend{1.4f, 35, 0.5f}, Bend{1.4f, 70, 0}, Bend{1, 35, 0.3f}}) {
+    bike->speed = b.speed;
+    bike->NeutralGear = false;
+    ai->newInputSteer = 0;
+    ai->ignoreWaypointNow = false;
+    ai->inBrakeZone = true;
+    ai->maximumSpeedInBrakeZone = 50;
+    ai->bendSpeedFactor = b.factor;
+    ai->Navigation();
+    EXPECT_NEAR(ai->motorInput, b.expected, 1e-5) << "factor " << b.factor << " at " << b.speed;
   }
 }
 
