@@ -181,8 +181,8 @@ void BikeAIController::FixedRaycasts() {
     platform::RaycastHit hit;
     // Triggers are passed through, so a wall or bike behind one is still seen.
     if (!physics.raycast(origin, dir, hit, length, mask, platform::TriggerPolicy::Ignore)) continue;
-    // The rider's own bike is no obstacle.
     if (!hit.collider) continue;
+    // The rider's own bike is no obstacle.
     if (hit.object && (hit.object == &gameObject() || hit.object->transform().isChildOf(self)))
       continue;
     any = true;
