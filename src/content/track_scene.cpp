@@ -32,11 +32,6 @@ using platform::Vec3;
 
 namespace {
 
-// A bend this tight is taken at about 7 m/s² of cornering; in the game's speed units.
-float targetSpeedFor(float radius) {
-  return std::max(30.0f, 2.7f * std::sqrt(7.0f * std::max(radius, 1.0f)));
-}
-
 std::map<std::string, std::shared_ptr<const TrackGeometry>>& cache() {
   static std::map<std::string, std::shared_ptr<const TrackGeometry>> c;
   return c;
@@ -137,13 +132,18 @@ void buildTrackObjects(platform::World& world, GameObject& root, const TrackGeom
   GameObject& zones = world.createObject("BrakeZones", &root);
   for (size_t i = 0; i < track.brakeZones.size(); ++i) {
     const auto& z = track.brakeZones[i];
-    GameObject& o = world.createObject("BrakeZone" + std::to_string(i), &zones);
-    o.setTag(tags::bz);
-    place(o, z.centre + Vec3{0, 2, 0}, platform::Quat::euler(0, z.headingDegrees, 0));
-    auto& box = o.addComponent<platform::BoxCollider>();
-    box.setSize({z.width + 4, 6, z.length});
-    box.setIsTrigger(true);
-    o.addComponent<::BrakeZone>().targetSpeed = targetSpeedFor(z.minRadius);
+    GameObject& zone = world.createObject("BrakeZone" + std::to_string(i), &zones);
+    const auto pieces = brakeZonePieces(z, track.centreLine);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      GameObject& o = world.createObject("Part" + std::to_string(k), &zone);
+      o.setTag(tags::bz);
+      place(o, pieces[k].centre + Vec3{0, 2, 0},
+            platform::Quat::euler(0, pieces[k].headingDegrees, 0));
+      auto& box = o.addComponent<platform::BoxCollider>();
+      box.setSize({z.width + 4, 6, pieces[k].length});
+      box.setIsTrigger(true);
+      o.addComponent<::BrakeZone>().targetSpeed = z.targetSpeed;
+    }
   }
 
   GameObject& grid = world.createObject("Grid", &root);

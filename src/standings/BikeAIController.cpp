@@ -16,9 +16,6 @@
 using platform::mathf::clamp;
 
 namespace {
-// Far over a brake zone's speed a rider brakes: a shut throttle alone (engine braking on the rear
-// wheel, up to its grip) slows it at about a third of what it needs before the bend.
-constexpr float kBrakeAbove = 20;
 // speed / cap, clamped to 0..1; a cap of 0 counts as reached rather than dividing by it.
 float shareOf(float speed, float cap) {
   if (cap == 0) return 1;
@@ -45,6 +42,7 @@ void BikeAIController::reflect(platform::TypeBuilder<BikeAIController>& t) {
       .field("maximumSpeedInBrakeZone", &A::maximumSpeedInBrakeZone)
       .field("inBrakeZone", &A::inBrakeZone)
       .field("nextWaypointPassRadius", &A::nextWaypointPassRadius)
+      .field("bendSpeedFactor", &A::bendSpeedFactor)
       .field("ignoreWaypointNow", &A::ignoreWaypointNow)
       .field("raycasting", &A::raycasting)
       .field("navigator", &A::navigator)
@@ -84,8 +82,13 @@ void BikeAIController::onLateFrame() {
       recovery.update(*bike, *track, currentWaypoint, platform::gameTime().deltaTime()))
     return;
   Navigation();
-  FixedRaycasts();
   ApplyTorques();
+}
+
+// The probes look at the physics world, so they run at its rate: a frame may hold several steps
+// or none, and the driver reads what the latest step saw.
+void BikeAIController::onPhysicsStep() {
+  FixedRaycasts();
 }
 
 void BikeAIController::Navigation() {
@@ -124,10 +127,11 @@ void BikeAIController::Navigation() {
     s = -waypointSteer - newInputSteer;  // a fallen rider's bike points the other way
   steerInput = clamp(s, -1, 1);
 
-  if (inBrakeZone && !bike->NeutralGear && bike->speed > maximumSpeedInBrakeZone + kBrakeAbove) {
-    motorInput = -1;
-  } else if (inBrakeZone) {
-    motorInput = bike->NeutralGear ? 0 : 1 - shareOf(bike->speed, maximumSpeedInBrakeZone);
+  // In a brake zone the rider shuts the throttle and lets the engine slow it: the brake locks both
+  // wheels, and a locked bike slides straight on in the bend. The zones are long enough for it.
+  if (inBrakeZone) {
+    const float zoneSpeed = maximumSpeedInBrakeZone * bendSpeedFactor;
+    motorInput = bike->NeutralGear ? 0 : 1 - shareOf(bike->speed, zoneSpeed);
   } else if (bike->speed >= 10 && !bike->NeutralGear) {
     motorInput = clamp(1 - std::fabs(waypointSteer), 0.5f, 1) - 0.5f * std::fabs(newInputSteer);
   } else {
@@ -175,10 +179,10 @@ void BikeAIController::FixedRaycasts() {
     const float length = static_cast<float>(this->*p.length);
     const platform::Vec3 dir = platform::Quat::angleAxis(p.degrees, up) * forward;
     platform::RaycastHit hit;
-    if (!physics.raycast(origin, dir, hit, length, mask, platform::TriggerPolicy::Collide))
-      continue;
-    // Triggers and the rider's own bike are no obstacle.
-    if (!hit.collider || hit.collider->isTrigger()) continue;
+    // Triggers are passed through, so a wall or bike behind one is still seen.
+    if (!physics.raycast(origin, dir, hit, length, mask, platform::TriggerPolicy::Ignore)) continue;
+    if (!hit.collider) continue;
+    // The rider's own bike is no obstacle.
     if (hit.object && (hit.object == &gameObject() || hit.object->transform().isChildOf(self)))
       continue;
     any = true;

@@ -1,6 +1,7 @@
 #pragma once
 // A computer rider's driver: heads for the next waypoint along the navigation agent's path, steers
-// around what its six probes see, and hands throttle, steering and brake to its bike.
+// around what its six probes see (cast every physics step; triggers do not stop them), and hands
+// throttle, steering and brake to its bike once a frame.
 
 #include "platform/core/component.h"
 #include "standings/RiderRecovery.h"
@@ -34,6 +35,9 @@ class BikeAIController : public platform::Component {
   float maximumSpeedInBrakeZone = 0;
   bool inBrakeZone = false;
   int nextWaypointPassRadius = 40;
+  // How much faster than a brake zone's target speed the rider takes the bend (set by the
+  // "Hard" pace; 1 keeps to the target).
+  float bendSpeedFactor = 1;
   bool ignoreWaypointNow = false;
   bool raycasting = false;
   platform::Handle<platform::NavMeshAgent> navigator;
@@ -46,6 +50,7 @@ class BikeAIController : public platform::Component {
   void onStarted() override;
   void onFrame() override;
   void onLateFrame() override;
+  void onPhysicsStep() override;
   void onTriggerEnter(platform::Collider& other) override;
   void onTriggerExit(platform::Collider& other) override;
 

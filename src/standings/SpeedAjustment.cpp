@@ -1,5 +1,7 @@
 #include "standings/SpeedAjustment.h"
 
+#include <algorithm>
+
 #include "bike/BikeControl.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -18,10 +20,16 @@ constexpr float kSlowSpeed = 10.0f;
 constexpr float kTrailDistance = 50.0f;
 constexpr float kStandingSpeed = 2.0f;
 constexpr int kHard = 1;
-// The Hard riders' own range, and the gap behind the player at which their band is full.
+// The Hard riders' own range, and the gap along the lap at which their band is full.
 constexpr float kHardMinimum = 190;
 constexpr float kHardMaximum = 230;
 constexpr float kBandGap = 200;
+// Far behind the player the cap rises by half (it binds only once a boost lifts the bike past
+// its motor's top speed); far ahead it falls by this share, so a leader waits.
+constexpr float kBandAhead = 0.3f;
+// Hard riders take the bends this much over a brake zone's speed, and a trailing rider more.
+constexpr float kHardBend = 1.4f;
+constexpr float kBandBend = 0.2f;
 }  // namespace
 
 void SpeedAjustment::reflect(platform::TypeBuilder<SpeedAjustment>& t) {
@@ -118,11 +126,20 @@ void SpeedAjustment::AdjustCap() {
   }
   if (followplayerspeed) follow();
 
-  // Hard: the rider races its own range, whatever the player's speed, and a rubber band on the
-  // gap along the lap speeds it up while it trails (by up to half as much again 200 m back).
-  if (platform::settings().getInt(keys::Difficulty) == kHard && underWay) {
-    const float gap = mine && theirs ? mine->tempDistance - theirs->tempDistance : 0;
-    const float band = 1 + 0.5f * platform::mathf::clamp(gap / kBandGap, 0, 1);
+  // Hard: the rider races its own range from the start, whatever the player's speed and under the
+  // same top speed as the player (a speed gate's hold on it lasts until the next draw), with a
+  // rubber band on the gap along the lap while both are on the same lap: trailing, it takes the
+  // bends faster and its cap rises; leading, its cap falls; fully 200 m from the player.
+  if (platform::settings().getInt(keys::Difficulty) == kHard) {
+    const bool together = mine && theirs && mine->lap_No == theirs->lap_No;
+    const float gap = together ? mine->tempDistance - theirs->tempDistance : 0;
+    const float behind = platform::mathf::clamp(gap / kBandGap, 0, 1);
+    const float ahead = platform::mathf::clamp(-gap / kBandGap, 0, 1);
+    const float band = (1 + 0.5f * behind) * (1 - kBandAhead * ahead);
     range(kHardMinimum * band, kHardMaximum * band);
+    driver->bendSpeedFactor = kHardBend + kBandBend * behind;
+    if (auto* own = gameObject().getComponent<BikeControl>())
+      own->bikeSetting.LimitForwardSpeed =
+          std::max(own->bikeSetting.LimitForwardSpeed, player->bikeSetting.LimitForwardSpeed);
   }
 }

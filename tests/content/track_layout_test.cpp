@@ -83,7 +83,7 @@ TEST_F(TrackLayout, WaypointsAreEvenlySpacedAroundTheWholeLap) {
   }
 }
 
-TEST_F(TrackLayout, BrakeZonesLeadIntoEachHairpinAndNoneLieOnStraights) {
+TEST_F(TrackLayout, BrakeZonesRunFromWhereAFlatOutBikeMustSlowToEachHairpinToItsApex) {
   const auto zones = content::findBrakeZones(line);
   ASSERT_EQ(zones.size(), 2u);
   const float lap = line.lapLength();
@@ -92,39 +92,90 @@ TEST_F(TrackLayout, BrakeZonesLeadIntoEachHairpinAndNoneLieOnStraights) {
       if (z.contains(d, lap)) return true;
     return false;
   };
+  // A bike arriving flat out needs this much road to slow to a 35 m hairpin's speed.
+  const content::BrakeZoneRules rules;
+  const float target = content::brakeZoneTargetSpeed(35) / 2.7f;
+  const float lead =
+      (rules.approachSpeed * rules.approachSpeed - target * target) / (2 * rules.slowing);
+  ASSERT_GT(lead, rules.lead);
   struct Case {
     const char* where;
     float distance;
     bool braking;
   };
-  const float rightStraight = (line.pointDistance(11) + line.pointDistance(12)) / 2;
   const Case cases[] = {
-      {"start line", 0, false},
-      {"left straight", 100, false},
+      {"before the first hairpin's braking", hairpinStart(0) - lead - 20, false},
+      {"braking for the first hairpin", hairpinStart(0) - lead + 15, true},
       {"30 m before the first hairpin", hairpinStart(0) - 30, true},
       {"entering the first hairpin", hairpinStart(0) + 5, true},
       {"leaving the first hairpin", hairpinEnd(0) + 10, false},
-      {"right straight", rightStraight, false},
+      {"on the straight after it", hairpinEnd(0) + 60, false},
+      {"before the second hairpin's braking", hairpinStart(1) - lead - 20, false},
+      {"braking for the second hairpin", hairpinStart(1) - lead + 15, true},
       {"30 m before the second hairpin", hairpinStart(1) - 30, true},
       {"leaving the second hairpin", hairpinEnd(1) + 10, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(inZone(c.distance), c.braking) << c.where;
+  for (const Case& c : cases) EXPECT_EQ(inZone(line.wrap(c.distance)), c.braking) << c.where;
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const content::BrakeZone& z = zones[i];
-    EXPECT_GE(z.start, hairpinStart(i) - 70);
-    EXPECT_LE(z.start, hairpinStart(i) - 30);
+    const float early = line.wrap(hairpinStart(i) - z.start);  // how far before the hairpin
+    EXPECT_GE(early, lead - 15);
+    EXPECT_LE(early, lead + 20);
     EXPECT_GT(z.apex, hairpinStart(i));
     EXPECT_LT(z.apex, hairpinEnd(i));
     EXPECT_LT(line.radiusAt(z.apex), 70);
-    EXPECT_NEAR(z.length, z.apex - z.start, 1e-3);
+    EXPECT_NEAR(z.length, line.wrap(z.apex - z.start), 1e-2);
     EXPECT_EQ(z.width, kWidth);
     EXPECT_LT(z.minRadius, 70);
+    EXPECT_EQ(z.targetSpeed, content::brakeZoneTargetSpeed(z.minRadius));
     const Pose mid = line.poseAt(z.start + z.length / 2);
     EXPECT_LT(platform::distance(z.centre, mid.position), 1e-3f);
     EXPECT_NEAR(z.headingDegrees, mid.headingDegrees(), 1e-3);
   }
+}
+
+TEST_F(TrackLayout, ABrakeZoneIsLaidAsShortPiecesAlongTheRoadWithGapsBetween) {
+  const auto zones = content::findBrakeZones(line);
+  ASSERT_FALSE(zones.empty());
+  const content::BrakeZone& z = zones[0];
+  struct Case {
+    float maxLength, gap;
+  };
+  for (Case c : {Case{30, 4}, Case{50, 4}, Case{1000, 4}, Case{30, 0}}) {
+    SCOPED_TRACE(c.maxLength);
+    const auto pieces = content::brakeZonePieces(z, line, c.maxLength, c.gap);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.size(),
+              static_cast<size_t>(std::ceil((z.length + c.gap) / (c.maxLength + c.gap))));
+    EXPECT_NEAR(pieces.front().start, z.start, 1e-3);
+    EXPECT_NEAR(line.wrap(pieces.back().start + pieces.back().length), z.apex, 1e-2);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const content::BrakeZonePiece& p = pieces[k];
+      EXPECT_LE(p.length, c.maxLength + 1e-3f);
+      EXPECT_GT(p.length, 0);
+      if (k > 0) {
+        // Never two at once: a bike leaves one piece before it reaches the next.
+        EXPECT_NEAR(line.separation(pieces[k - 1].start + pieces[k - 1].length, p.start), c.gap,
+                    1e-2);
+      }
+      const Pose mid = line.poseAt(p.start + p.length / 2);
+      EXPECT_LT(platform::distance(p.centre, mid.position), 1e-3f);
+      EXPECT_NEAR(p.headingDegrees, mid.headingDegrees(), 1e-3);
+    }
+  }
+  // In the hairpin itself a short straight piece keeps to the road: its ends lie within the road.
+  for (const auto& p : content::brakeZonePieces(z, line)) {
+    const Vec3 dir{std::sin(p.headingDegrees * platform::kDegToRad), 0,
+                   std::cos(p.headingDegrees * platform::kDegToRad)};
+    for (float end : {-0.5f, 0.5f})
+      EXPECT_LT(std::fabs(across(line, p.centre + dir * (end * p.length))), kWidth / 2 + 2)
+          << "piece from " << p.start;
+  }
+  content::BrakeZone empty = z;
+  empty.length = 0;
+  EXPECT_TRUE(content::brakeZonePieces(empty, line).empty());
 }
 
 TEST(TrackBrakeZones, NoneWithoutATightBendOrWithoutAPlaceToBrakeFrom) {

@@ -123,9 +123,9 @@ TEST_F(RiderDriver, ThrottleFollowsSpeedTurnsObstaclesAndBrakeZones) {
       {0, false, 0, 50, 1},           // brake zone: full at standstill
       {25, false, 0, 50, 0.5f},       //   half at half the target
       {50, false, 0, 50, 0},          //   none at the target
-      {70, false, 0, 50, 0},          //   or up to 20 above it
-      {70.1f, false, 0, 50, -1},      //   beyond that it brakes
-      {80, true, 0, 50, 0},           //   but never in neutral
+      {70, false, 0, 50, 0},          //   or above it
+      {150, false, 0, 50, 0},         //   even far above: a shut throttle, never the brake
+      {80, true, 0, 50, 0},           //   nor in neutral
       {25, true, 0, 50, 0},           //   and none in neutral
   };
   for (const Case& c : cases) {
@@ -138,6 +138,21 @@ TEST_F(RiderDriver, ThrottleFollowsSpeedTurnsObstaclesAndBrakeZones) {
     ai->Navigation();
     EXPECT_NEAR(ai->motorInput, c.expected, 1e-5)
         << "speed " << c.speed << " obstacle " << c.obstacle << " zone " << c.zoneTarget;
+  }
+  // A rider told to take bends faster (the "Hard" pace) scales the zone's speed.
+  struct Bend {
+    float factor, speed, expected;
+  };
+  for (Bend b : {Bend{1.4f, 35, 0.5f}, Bend{1.4f, 70, 0}, Bend{1, 35, 0.3f}}) {
+    bike->speed = b.speed;
+    bike->NeutralGear = false;
+    ai->newInputSteer = 0;
+    ai->ignoreWaypointNow = false;
+    ai->inBrakeZone = true;
+    ai->maximumSpeedInBrakeZone = 50;
+    ai->bendSpeedFactor = b.factor;
+    ai->Navigation();
+    EXPECT_NEAR(ai->motorInput, b.expected, 1e-5) << "factor " << b.factor << " at " << b.speed;
   }
 }
 
@@ -319,19 +334,39 @@ TEST_F(RiderDriver, ClearProbesAWallSquareAcrossAndWhatDoesNotCount) {
   EXPECT_FALSE(ai->ignoreWaypointNow);
   w.destroy(wall);
 
-  // A trigger, or a part of the rider's own bike, in front of a solid obstacle: both clear.
-  plateOnProbe(w, 7, 10, "Behind");
+  // A trigger in front of a solid box: the probe passes through it and reports the box.
+  auto& behind = plateOnProbe(w, 7, 10, "Behind");
   auto& trigger = plateOnProbe(w, 7, 4, "Trigger");
   trigger.getComponent<BoxCollider>()->setIsTrigger(true);
   engine.frame();
   ai->FixedRaycasts();
-  EXPECT_FALSE(ai->raycasting);
+  EXPECT_TRUE(ai->raycasting);
+  EXPECT_NEAR(ai->newInputSteer, -0.5f, 0.01f) << "the box 10 m out, not the trigger at 4 m";
+  w.destroy(behind);
+  engine.frame();
+  ai->FixedRaycasts();
+  EXPECT_FALSE(ai->raycasting) << "a trigger alone is no obstacle";
   w.destroy(trigger);
+  // A part of the rider's own bike in front of a solid obstacle: clear.
+  plateOnProbe(w, 7, 10, "Behind");
   plateOnProbe(w, 7, 4, "Fairing", rider);
   engine.frame();
   ai->FixedRaycasts();
   EXPECT_FALSE(ai->raycasting);
   EXPECT_EQ(ai->newInputSteer, 0);
+}
+
+TEST_F(RiderDriver, TheProbesRunWithThePhysicsStepsNotWithTheFrames) {
+  World& w = engine.world();
+  plateOnProbe(w, 7, 5);
+  // Paused: frames go on, physics steps do not, and neither do the probes.
+  engine.time().setTimeScale(0);
+  engine.runFrames(3);
+  EXPECT_FALSE(ai->raycasting);
+  engine.time().setTimeScale(1);
+  engine.runFrames(2);  // a step is 0.02 s, a frame 1/60 s
+  EXPECT_TRUE(ai->raycasting);
+  EXPECT_NEAR(ai->newInputSteer, -0.75f, 0.01f);
 }
 
 }  // namespace

@@ -179,21 +179,48 @@ TEST_F(Pace, HardRidersRaceTheirOwnRangeWithABandOnTheGap) {
     bool underWay;
     float trail;  // rider's progress measure minus the player's: positive trails
     float lo, hi;
+    float bend;  // the rider's bend speed factor after the draw
   };
-  for (Case c : {Case{"normal follows the player", 0, true, 100, 119, 120},
-                 Case{"hard, level with the player", 1, true, 0, 190, 230},
-                 Case{"hard, leading", 1, true, -150, 190, 230},
-                 Case{"hard, 100 m behind", 1, true, 100, 237.5f, 287.5f},
-                 Case{"hard, far behind: the band is full", 1, true, 900, 285, 345},
-                 Case{"hard before the start follows as normal", 1, false, 100, 119, 120}}) {
+  for (Case c :
+       {Case{"normal follows the player", 0, true, 100, 119, 120, 1},
+        Case{"hard, level with the player", 1, true, 0, 190, 230, 1.4f},
+        Case{"hard, 150 m ahead: the cap falls", 1, true, -150, 147.25f, 178.25f, 1.4f},
+        Case{"hard, far ahead: the band is full", 1, true, -900, 133, 161, 1.4f},
+        Case{"hard, 100 m behind", 1, true, 100, 237.5f, 287.5f, 1.5f},
+        Case{"hard, far behind: the band is full", 1, true, 900, 285, 345, 1.6f},
+        Case{"hard before the lights: its own range too", 1, false, 100, 237.5f, 287.5f, 1.5f}}) {
     engine.store().setInt(keys::Difficulty, c.difficulty);
     SpeedAjustment::isaibikesaccelrated = c.underWay;
     standings(0).tempDistance = 300 + c.trail;
+    auto* driver = p.gameObject().getComponent<BikeAIController>();
+    driver->bendSpeedFactor = 1;
     for (int draw = 0; draw < 8; ++draw) {
       p.AdjustCap();
       EXPECT_GE(cap(0), c.lo) << c.label;
       EXPECT_LE(cap(0), c.hi) << c.label;
     }
+    EXPECT_NEAR(driver->bendSpeedFactor, c.bend, 1e-5) << c.label;
+  }
+  // On different laps (the player has finished) the gap means nothing: no band.
+  SpeedAjustment::isaibikesaccelrated = true;
+  standings(0).tempDistance = 300 - 900;
+  playerStandings->lap_No = 2;
+  for (int draw = 0; draw < 8; ++draw) {
+    p.AdjustCap();
+    EXPECT_GE(cap(0), 190) << "player home";
+    EXPECT_LE(cap(0), 230) << "player home";
+  }
+  playerStandings->lap_No = 1;
+  // A speed gate's hold on a rider's top speed: Hard lifts it to the player's at the next draw,
+  // Normal keeps it.
+  auto& own = p.gameObject().addComponent<BikeControl>();
+  own.setEnabled(false);
+  bike->bikeSetting.LimitForwardSpeed = 200;
+  for (int difficulty : {0, 1}) {
+    engine.store().setInt(keys::Difficulty, difficulty);
+    own.bikeSetting.LimitForwardSpeed = 100;
+    p.AdjustCap();
+    EXPECT_EQ(own.bikeSetting.LimitForwardSpeed, difficulty ? 200 : 100) << difficulty;
   }
   engine.store().setInt(keys::Difficulty, 0);
 }
