@@ -1,5 +1,7 @@
 #include "platform/render/texture_library.h"
 
+#include <algorithm>
+
 namespace platform {
 
 TextureLibrary& TextureLibrary::of(Engine& engine) {
@@ -8,6 +10,7 @@ TextureLibrary& TextureLibrary::of(Engine& engine) {
 }
 
 SharedPicture TextureLibrary::add(std::string name, Picture picture) {
+  makers_.erase(name);
   auto it = pictures_.find(name);
   if (it != pictures_.end()) picture.version = std::max(picture.version, it->second->version + 1);
   auto shared = std::make_shared<Picture>(std::move(picture));
@@ -15,14 +18,29 @@ SharedPicture TextureLibrary::add(std::string name, Picture picture) {
   return shared;
 }
 
-SharedPicture TextureLibrary::find(std::string_view name) const {
-  auto it = pictures_.find(name);
-  return it == pictures_.end() ? nullptr : it->second;
+void TextureLibrary::addMaker(std::string name, std::function<Picture()> make) {
+  if (pictures_.find(name) != pictures_.end()) return;
+  makers_[std::move(name)] = std::move(make);
+}
+
+SharedPicture TextureLibrary::find(std::string_view name) {
+  if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+  auto m = makers_.find(name);
+  if (m == makers_.end()) return nullptr;
+  std::function<Picture()> make = std::move(m->second);
+  makers_.erase(m);
+  return add(std::string(name), make());
+}
+
+bool TextureLibrary::contains(std::string_view name) const {
+  return pictures_.find(name) != pictures_.end() || makers_.find(name) != makers_.end();
 }
 
 std::vector<std::string> TextureLibrary::names() const {
   std::vector<std::string> out;
   for (const auto& [n, p] : pictures_) out.push_back(n);
+  for (const auto& [n, m] : makers_) out.push_back(n);
+  std::sort(out.begin(), out.end());
   return out;
 }
 

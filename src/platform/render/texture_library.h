@@ -2,9 +2,11 @@
 // The engine's pictures by name, as pixels in memory: procedural textures and UI sprites made by
 // content code at start-up, read by the drawing backend (which uploads a picture again only
 // when its version changes). Materials' mainTexture, SpriteRenderer.sprite and Image.sprite name
-// pictures here. Pictures outlive scene loads.
+// pictures here. Pictures outlive scene loads. A picture may be registered as a maker and is then
+// made on its first lookup: a headless run that never draws never pays for its pixels.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +37,19 @@ class TextureLibrary : public EngineModule {
 
   // Adds or replaces a picture; a replaced name gets a higher version than the one before.
   SharedPicture add(std::string name, Picture picture);
-  // Null when there is none.
-  SharedPicture find(std::string_view name) const;
+  // Registers how to make a picture; it is made the first time it is looked up. A picture that
+  // is already there is left as it is.
+  void addMaker(std::string name, std::function<Picture()> make);
+  // Null when there is none; makes a registered picture that is not made yet.
+  SharedPicture find(std::string_view name);
+  // Whether the name is there or can be made, without making it.
+  bool contains(std::string_view name) const;
+  // Every name, made or not.
   std::vector<std::string> names() const;
 
  private:
   std::map<std::string, SharedPicture, std::less<>> pictures_;
+  std::map<std::string, std::function<Picture()>, std::less<>> makers_;
 };
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform::gl {
 
 void SpritePass::draw(const FrameContext& ctx) {
   sprites_.clear();
-  const TextureLibrary* library = ctx.engine->module<TextureLibrary>();
+  TextureLibrary* library = ctx.engine->module<TextureLibrary>();
   for (SpriteRenderer* s : ctx.engine->world().findObjectsOfType<SpriteRenderer>()) {
     if (!s->isActiveAndEnabled() || s->color.a <= 0) continue;
     const Transform& t = s->transform();

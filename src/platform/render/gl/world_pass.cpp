@@ -41,7 +41,7 @@ void WorldPass::collect(const FrameContext& ctx) {
   opaque_.clear();
   blended_.clear();
   Engine& engine = *ctx.engine;
-  const TextureLibrary* library = engine.module<TextureLibrary>();
+  TextureLibrary* library = engine.module<TextureLibrary>();
   for (MeshRenderer* r : engine.world().findObjectsOfType<MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     const auto* filter = r->gameObject().getComponent<MeshFilter>();
