@@ -394,14 +394,13 @@ void World::relist(Component& c) {
 
 template <class Call>
 void World::dispatch(HookList& list, Call call) {
-  // Components added during the pass have later slots; none of them has started yet.
-  const size_t end = components_.size();
+  // A component added during the pass is not listed before its start, which waits for the pass
+  // to end.
   std::vector<Component*>& items = list.items;
   size_t i = 0;
   while (i < items.size()) {
     Component* c = items[i];
     const size_t slot = c->slot_;
-    if (slot >= end) break;
     const uint64_t edits = list.edits;
     call(*c);
     if (list.edits == edits) {
@@ -414,6 +413,13 @@ void World::dispatch(HookList& list, Call call) {
                          [](size_t s, const Component* x) { return s < x->slot_; }) -
         items.begin());
   }
+}
+
+size_t World::listedFor(uint8_t hook) const {
+  if (hook == frame_hooks::kPhysicsStep) return physicsStepList_.items.size();
+  if (hook == frame_hooks::kFrame) return frameList_.items.size();
+  if (hook == frame_hooks::kLateFrame) return lateFrameList_.items.size();
+  return 0;
 }
 
 void World::dispatchPhysicsStep() {

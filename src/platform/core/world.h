@@ -83,6 +83,8 @@ class World {
   void dispatchPhysicsStep();
   void dispatchFrame();
   void dispatchLateFrame();
+  // How many components a pass of the hook (a frame_hooks bit) would call now.
+  size_t listedFor(uint8_t hook) const;
   void processDestroys();
   // Destroys every object not kept across loads, at once.
   void unloadScene();

@@ -396,7 +396,7 @@ TEST_F(Dispatch, RandomChangesDuringPassesKeepTheRule) {
     inPass = false;
     // Components added during the pass wait; the rest after the last call were not due.
     for (size_t k = next; k < all.size(); ++k)
-      if (all[k] && all[k]->started()) EXPECT_FALSE(eligible(all[k])) << k << " left out";
+      EXPECT_FALSE(all[k] && all[k]->started() && eligible(all[k])) << k << " left out";
   };
   for (int f = 0; f < 200; ++f) {
     w.runPendingStarts();
