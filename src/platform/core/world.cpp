@@ -132,6 +132,7 @@ void World::markActivation(GameObject& o, std::vector<Handle<GameObject>>& chang
 }
 
 void World::onParentChanged(GameObject& object) {
+  ++lookupVersion_;
   refreshActivation(object);
 }
 

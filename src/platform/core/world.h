@@ -64,9 +64,9 @@ class World {
         for (T* t : o->getComponents<T>()) out.push_back(t);
     return out;
   }
-  // Changes whenever a find by name or tag may answer differently (an object made, named, tagged,
-  // activated, deactivated or marked for destroy) and when a component calls touchLookups: a
-  // cache of a lookup keyed by serial() and this stays right.
+  // Changes whenever a find by name, path or tag may answer differently (an object made, named,
+  // tagged, moved in the hierarchy, activated, deactivated or marked for destroy) and when a
+  // component calls touchLookups: a cache of a lookup keyed by serial() and this stays right.
   uint64_t lookupVersion() const { return lookupVersion_; }
   void touchLookups() { ++lookupVersion_; }
   // Unique to this world in the process, so a cache never mistakes another world at this address.
