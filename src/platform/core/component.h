@@ -2,6 +2,8 @@
 // Behaviour attached to a GameObject. The engine calls the hooks below in the frame order of the
 // runtime: physics step, frame, late frame; "created" when the object first becomes active,
 // "shown"/"hidden" on each change of active-and-enabled, "started" once before the first frame.
+// A per-frame hook is called only on components whose class overrides it (as known for a class
+// named with KESTROVA_COMPONENT; a class that is not named that way gets every hook).
 
 #include <string>
 #include <string_view>
@@ -73,7 +75,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
-  size_t slot_ = 0;  // index in the World's dispatch list
+  size_t slot_ = 0;         // index in the World's creation-order list
+  uint8_t frameHooks_ = 0;  // the per-frame hooks this class overrides (frame_hooks bits)
+  uint8_t listed_ = 0;      // the per-hook dispatch lists it is in now
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // delayed calls resolve by method name and kestrova-sim reads, writes and calls them.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -59,6 +61,15 @@ struct StaticFieldInfo {
 
 enum class ArgKind { None, Int, Float, Bool, String };
 
+// The per-frame hooks, as bits: the World calls a hook only on components whose class overrides
+// it.
+namespace frame_hooks {
+inline constexpr uint8_t kPhysicsStep = 1;
+inline constexpr uint8_t kFrame = 2;
+inline constexpr uint8_t kLateFrame = 4;
+inline constexpr uint8_t kAll = kPhysicsStep | kFrame | kLateFrame;
+}  // namespace frame_hooks
+
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
@@ -80,6 +91,16 @@ class TypeInfo {
   const StaticFieldInfo* staticField(std::string_view name) const;
   const std::vector<StaticFieldInfo>& staticFields() const { return statics_; }
 
+  // The per-frame hooks an object of class `cls` overrides. Only the class that names this type
+  // is known; for any other (a subclass that does not name itself) every hook counts.
+  uint8_t frameHooksOf(const std::type_info& cls) const {
+    return cls_ && *cls_ == cls ? frameHooks_ : frame_hooks::kAll;
+  }
+  void setFrameHooks(const std::type_info& cls, uint8_t hooks) {
+    cls_ = &cls;
+    frameHooks_ = hooks;
+  }
+
   void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
   void addStatic(StaticFieldInfo f) { statics_.push_back(std::move(f)); }
   void addOp(OpInfo o) { ops_.push_back(std::move(o)); }
@@ -90,6 +111,8 @@ class TypeInfo {
   std::vector<FieldInfo> fields_;
   std::vector<OpInfo> ops_;
   std::vector<StaticFieldInfo> statics_;
+  const std::type_info* cls_ = nullptr;
+  uint8_t frameHooks_ = frame_hooks::kAll;
 };
 
 const char* toString(ArgKind kind);
@@ -429,6 +452,8 @@ const TypeInfo& typeOf() {
     auto* made = new TypeInfo(T::kTypeName, factory);
     TypeBuilder<T> builder(*made);
     if constexpr (requires { T::reflect(builder); }) T::reflect(builder);
+    if constexpr (requires { T::overriddenFrameHooks(); })
+      made->setFrameHooks(typeid(T), T::overriddenFrameHooks());
     return made;
   }();
   return *info;
@@ -450,17 +475,26 @@ class TypeRegistry {
   std::map<std::string, const TypeInfo*, std::less<>> types_;
 };
 
-// Inside a component class: names the type and hooks it into reflection.
-#define KESTROVA_COMPONENT(T)                         \
- public:                                              \
-  static constexpr const char* kTypeName = #T;        \
-  static const ::platform::TypeInfo& staticType() {   \
-    return ::platform::typeOf<T>();                   \
-  }                                                   \
-  const ::platform::TypeInfo& type() const override { \
-    return staticType();                              \
-  }                                                   \
-                                                      \
+// Inside a component class: names the type and hooks it into reflection. A hook the class (or
+// a base) overrides has a pointer-to-member type of that class, not of Component.
+#define KESTROVA_COMPONENT(T)                                                       \
+ public:                                                                            \
+  static constexpr const char* kTypeName = #T;                                      \
+  static const ::platform::TypeInfo& staticType() {                                 \
+    return ::platform::typeOf<T>();                                                 \
+  }                                                                                 \
+  const ::platform::TypeInfo& type() const override {                               \
+    return staticType();                                                            \
+  }                                                                                 \
+  static constexpr uint8_t overriddenFrameHooks() {                                 \
+    using Hook = void (::platform::Component::*)();                                 \
+    namespace h = ::platform::frame_hooks;                                          \
+    return static_cast<uint8_t>(                                                    \
+        (std::is_same_v<decltype(&T::onPhysicsStep), Hook> ? 0 : h::kPhysicsStep) | \
+        (std::is_same_v<decltype(&T::onFrame), Hook> ? 0 : h::kFrame) |             \
+        (std::is_same_v<decltype(&T::onLateFrame), Hook> ? 0 : h::kLateFrame));     \
+  }                                                                                 \
+                                                                                    \
  private:
 
 }  // namespace platform

@@ -121,6 +121,7 @@ void Transform::setSiblingIndex(int index) {
   std::erase(sib, this);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  owner_.world().touchLookups();  // a path finds the first child of its name
 }
 
 Transform* Transform::find(std::string_view path) const {

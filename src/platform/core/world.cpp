@@ -1,13 +1,21 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/log.h"
 #include "platform/core/scheduler.h"
 
 namespace platform {
 
-World::World() = default;
+namespace {
+uint64_t nextWorldSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
+}  // namespace
+
+World::World() : serial_(nextWorldSerial()) {}
 World::~World() {
   clear();
 }
@@ -19,6 +27,7 @@ double World::now() const {
 GameObject& World::createObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *objects_.back();
+  ++lookupVersion_;
   if (parent) {
     o.transform_.parent_ = &parent->transform_;
     parent->transform_.children_.push_back(&o.transform_);
@@ -52,6 +61,7 @@ void World::endBatch() {
   };
   for (auto& r : roots)
     if (r && !r->dead_) settle(settle, *r);
+  ++lookupVersion_;
   for (auto& r : roots)
     if (r && !r->dead_) deliverHooks(*r);
 }
@@ -68,6 +78,7 @@ void World::deliverHooks(GameObject& o) {
 
 void World::registerComponent(GameObject& object, Component& component) {
   component.slot_ = components_.size();
+  component.frameHooks_ = component.type().frameHooksOf(typeid(component));
   components_.push_back(&component);
   if (!object.lifecycleDeferred_) applyComponentState(component);
 }
@@ -82,6 +93,7 @@ void World::applyComponentState(Component& c) {
   bool want = o.activeInHierarchy_ && c.enabled_ && c.created_ && !c.destroying_;
   if (want != c.shown_) {
     c.shown_ = want;
+    relist(c);
     if (want)
       c.onShown();
     else
@@ -112,6 +124,7 @@ void World::markActivation(GameObject& o, std::vector<Handle<GameObject>>& chang
   bool now = o.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (now == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = now;
+  ++lookupVersion_;
   if (!now && scheduler_)
     for (auto& c : o.components_) scheduler_->stopRoutines(*c);
   changed.emplace_back(&o);
@@ -119,6 +132,7 @@ void World::markActivation(GameObject& o, std::vector<Handle<GameObject>>& chang
 }
 
 void World::onParentChanged(GameObject& object) {
+  ++lookupVersion_;
   refreshActivation(object);
 }
 
@@ -191,7 +205,10 @@ GameObject& World::instantiate(const GameObject& source, GameObject* parent) {
 
 void World::destroy(GameObject& object, float delay) {
   if (object.dead_) return;
-  if (delay <= 0) object.destroyPending_ = true;
+  if (delay <= 0) {
+    object.destroyPending_ = true;
+    ++lookupVersion_;
+  }
   pendingDestroys_.push_back({Handle<GameObject>(&object), now() + std::max(delay, 0.0f)});
 }
 
@@ -216,6 +233,7 @@ void World::destroyComponentNow(Component& c) {
   }
   if (c.shown_) {
     c.shown_ = false;
+    relist(c);
     c.onHidden();
   }
   if (c.created_) c.onDestroyed();
@@ -227,6 +245,7 @@ void World::destroyNow(GameObject& o) {
   if (o.dead_) return;
   o.dead_ = true;
   o.destroyPending_ = true;
+  ++lookupVersion_;
   if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
   o.transform_.parent_ = nullptr;
   auto mark = [&](auto& self, GameObject& g) -> void {
@@ -351,23 +370,69 @@ void World::runPendingStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->shown_ || c->destroying_) continue;
     c->started_ = true;
+    relist(*c);
     c->onStarted();
   }
 }
 
+void World::relist(Component& c) {
+  const bool want = c.shown_ && c.started_ && !c.destroying_;
+  HookList* lists[] = {&physicsStepList_, &frameList_, &lateFrameList_};
+  const uint8_t bits[] = {frame_hooks::kPhysicsStep, frame_hooks::kFrame, frame_hooks::kLateFrame};
+  for (int h = 0; h < 3; ++h) {
+    if (!(c.frameHooks_ & bits[h]) || want == ((c.listed_ & bits[h]) != 0)) continue;
+    std::vector<Component*>& items = lists[h]->items;
+    auto at = std::lower_bound(items.begin(), items.end(), c.slot_,
+                               [](const Component* x, size_t slot) { return x->slot_ < slot; });
+    if (want)
+      items.insert(at, &c);
+    else
+      items.erase(at);
+    c.listed_ ^= bits[h];
+    ++lists[h]->edits;
+  }
+}
+
+template <class Call>
+void World::dispatch(HookList& list, Call call) {
+  // A component added during the pass is not listed before its start, which waits for the pass
+  // to end.
+  std::vector<Component*>& items = list.items;
+  size_t i = 0;
+  while (i < items.size()) {
+    Component* c = items[i];
+    const size_t slot = c->slot_;
+    const uint64_t edits = list.edits;
+    call(*c);
+    if (list.edits == edits) {
+      ++i;
+      continue;
+    }
+    // The call showed or hid components: go on with the first one after this slot.
+    i = static_cast<size_t>(
+        std::upper_bound(items.begin(), items.end(), slot,
+                         [](size_t s, const Component* x) { return s < x->slot_; }) -
+        items.begin());
+  }
+}
+
+size_t World::listedFor(uint8_t hook) const {
+  if (hook == frame_hooks::kPhysicsStep) return physicsStepList_.items.size();
+  if (hook == frame_hooks::kFrame) return frameList_.items.size();
+  if (hook == frame_hooks::kLateFrame) return lateFrameList_.items.size();
+  return 0;
+}
+
 void World::dispatchPhysicsStep() {
-  for (size_t i = 0, n = components_.size(); i < n; ++i)
-    if (Component* c = components_[i]; c && c->shown_ && c->started_) c->onPhysicsStep();
+  dispatch(physicsStepList_, [](Component& c) { c.onPhysicsStep(); });
 }
 
 void World::dispatchFrame() {
-  for (size_t i = 0, n = components_.size(); i < n; ++i)
-    if (Component* c = components_[i]; c && c->shown_ && c->started_) c->onFrame();
+  dispatch(frameList_, [](Component& c) { c.onFrame(); });
 }
 
 void World::dispatchLateFrame() {
-  for (size_t i = 0, n = components_.size(); i < n; ++i)
-    if (Component* c = components_[i]; c && c->shown_ && c->started_) c->onLateFrame();
+  dispatch(lateFrameList_, [](Component& c) { c.onLateFrame(); });
 }
 
 }  // namespace platform

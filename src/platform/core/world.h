@@ -1,6 +1,11 @@
 #pragma once
-// Owns every live GameObject, runs the lifecycle hooks and dispatches the per-frame callbacks in
-// creation order.
+// Owns every live GameObject, runs the lifecycle hooks and dispatches the per-frame callbacks.
+// A per-frame pass visits components in the order they were added to their objects (over the
+// whole world; a copy adds its components in tree order), and calls each one that overrides the
+// hook and is shown and started when its turn comes: one hidden by an earlier call of the pass is
+// skipped, one shown by it and later in the order is called, one added during the pass waits for
+// its start. A destroy takes effect at the end of the frame, so the component is called until
+// then. Each hook keeps its own list of the components it calls, up to date on every change.
 
 #include <functional>
 #include <memory>
@@ -59,6 +64,14 @@ class World {
         for (T* t : o->getComponents<T>()) out.push_back(t);
     return out;
   }
+  // Changes whenever a find by name, path or tag may answer differently (an object made, named,
+  // tagged, moved in the hierarchy, activated, deactivated or marked for destroy) and when a
+  // component calls touchLookups: a cache of a lookup keyed by serial() and this stays right.
+  uint64_t lookupVersion() const { return lookupVersion_; }
+  void touchLookups() { ++lookupVersion_; }
+  // Unique to this world in the process, so a cache never mistakes another world at this address.
+  uint64_t serial() const { return serial_; }
+
   std::vector<GameObject*> roots() const;
   // A reparented object may change its active-in-hierarchy state.
   void onParentChanged(GameObject& object);
@@ -70,6 +83,8 @@ class World {
   void dispatchPhysicsStep();
   void dispatchFrame();
   void dispatchLateFrame();
+  // How many components a pass of the hook (a frame_hooks bit) would call now.
+  size_t listedFor(uint8_t hook) const;
   void processDestroys();
   // Destroys every object not kept across loads, at once.
   void unloadScene();
@@ -85,6 +100,14 @@ class World {
   void markActivation(GameObject& object, std::vector<Handle<GameObject>>& changed);
   void deliverHooks(GameObject& object);
   void applyComponentState(Component& component);
+  // Puts the component into, or takes it out of, the lists of the hooks it overrides.
+  void relist(Component& component);
+  struct HookList {
+    std::vector<Component*> items;  // by slot
+    uint64_t edits = 0;
+  };
+  template <class Call>
+  void dispatch(HookList& list, Call call);
   void destroyNow(GameObject& object);
   void destroyComponentNow(Component& component);
   void compact();
@@ -94,6 +117,7 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once destroyed
+  HookList physicsStepList_, frameList_, lateFrameList_;
   std::vector<Handle<Component>> startQueue_;
   std::vector<GameObject*> deferredRoots_;
   std::vector<Handle<Component>> pendingComponentDestroys_;
@@ -106,6 +130,8 @@ class World {
   std::function<double()> gameClock_;
   int batchDepth_ = 0;
   bool needsCompact_ = false;
+  uint64_t lookupVersion_ = 0;
+  uint64_t serial_;
 };
 
 }  // namespace platform

@@ -26,13 +26,40 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
       .field("backgroundColor", &Camera::backgroundColor);
 }
 
-Camera* Camera::main() {
+Camera* Camera::findMain() {
   Engine* e = Engine::currentOrNull();
   if (!e) return nullptr;
   for (GameObject* o : e->world().findAllWithTag("MainCamera"))
     for (Camera* c : o->getComponents<Camera>())
       if (c->isActiveAndEnabled()) return c;
   return nullptr;
+}
+
+namespace {
+// The last answer of main() and the world state it was found in. A camera it names cannot be
+// gone without the version moving: its hidden hook runs before it is freed.
+struct MainCache {
+  uint64_t serial = 0;
+  uint64_t version = 0;
+  Camera* camera = nullptr;
+};
+MainCache g_main;
+}  // namespace
+
+Camera* Camera::main() {
+  Engine* e = Engine::currentOrNull();
+  if (!e) return nullptr;
+  const World& w = e->world();
+  if (g_main.serial != w.serial() || g_main.version != w.lookupVersion())
+    g_main = {w.serial(), w.lookupVersion(), findMain()};
+  return g_main.camera;
+}
+
+void Camera::onShown() {
+  gameObject().world().touchLookups();
+}
+void Camera::onHidden() {
+  gameObject().world().touchLookups();
 }
 
 float Camera::aspect() const {

@@ -19,8 +19,15 @@ class Camera : public Component {
 
   static void reflect(TypeBuilder<Camera>& t);
 
-  // The first shown camera, in creation order, on an active object tagged "MainCamera".
+  // The first shown camera, in creation order, on an active object tagged "MainCamera". Cached:
+  // the answer is kept until a camera is shown or hidden or the world's lookups change.
   static Camera* main();
+  // The same answer, searched for anew.
+  static Camera* findMain();
+
+  // They tell the cache of main(); final, so that no subclass skips that.
+  void onShown() final;
+  void onHidden() final;
 
   // Width over height of the screen.
   float aspect() const;
