@@ -126,6 +126,25 @@ TEST_F(MaterialEffects, TheAlphaMapScalesABlendedColour) {
   EXPECT_TRUE(near(centre(), {0.4f, 0.3f, 0.45f, 1}, 5));
 }
 
+// Skid marks: black with a faint vertex alpha; a material alpha above 1 scales it.
+TEST_F(MaterialEffects, AMaterialAlphaAboveOneScalesAFaintVertexAlpha) {
+  const struct {
+    float materialAlpha;
+    Color expected;  // the background darkened by the resulting alpha
+  } cases[] = {{1, {0.18f, 0.36f, 0.54f, 1}}, {4, {0.12f, 0.24f, 0.36f, 1}}};
+  auto mesh = std::make_shared<Mesh>(*quadMesh());
+  mesh->colors.assign(4, {0, 0, 0, 0.1f});
+  GameObject& q = meshObject("Mark", mesh, nullptr, {0, 0, 1});
+  q.transform().setLocalScale({2, 2, 1});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.materialAlpha);
+    q.getComponent<MeshRenderer>()->setSharedMaterial(
+        material("transparent", {1, 1, 1, c.materialAlpha}));
+    frame();
+    EXPECT_TRUE(near(centre(), c.expected, 4));
+  }
+}
+
 struct ProgressCase {
   float progress;
   const char* shown;
