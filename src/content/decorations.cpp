@@ -1,7 +1,9 @@
 #include "content/decorations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "bike/Blimp.h"
 #include "bike/CutoffModifier.h"
@@ -34,28 +36,105 @@ platform::SharedMaterial material(const char* name, platform::Color color, const
   return m;
 }
 
-// A picture of soft noise in the alpha channel, for alpha-tested dissolves and light dots.
-std::string noisePicture(const char* name, int size, bool dots) {
-  auto& pictures = platform::TextureLibrary::of(platform::engine());
-  if (pictures.find(name)) return name;
-  platform::Picture p;
-  p.width = p.height = size;
-  p.pixels.assign(static_cast<size_t>(size * size * 4), 255);
+platform::TextureLibrary& pictures() {
+  return platform::TextureLibrary::of(platform::engine());
+}
+
+// Soft noise in the alpha channel, for dissolves: blobs of about `cell` pixels, alpha within
+// 1..254 so that a threshold just above 0 keeps every texel and 1 keeps none.
+std::string noisePicture(const char* name, int width, int height, int cell) {
+  if (pictures().find(name)) return name;
+  const int gw = width / cell + 2, gh = height / cell + 2;
+  std::vector<float> grid(static_cast<size_t>(gw * gh));
   uint32_t state = 0x9e3779b9u;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      state = state * 1664525u + 1013904223u;
-      uint8_t a = static_cast<uint8_t>(state >> 24);
-      if (dots) a = (x % 8 < 3 && y % 8 < 3) ? 255 : 0;
-      p.pixels[static_cast<size_t>((y * size + x) * 4 + 3)] = a;
+  for (float& g : grid) {
+    state = state * 1664525u + 1013904223u;
+    g = static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  }
+  auto at = [&](int x, int y) { return grid[static_cast<size_t>(y * gw + x)]; };
+  platform::Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<size_t>(width * height * 4), 255);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float fx = static_cast<float>(x) / cell, fy = static_cast<float>(y) / cell;
+      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      // Smoothstep between the grid's values.
+      auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+      const float tx = smooth(fx - ix), ty = smooth(fy - iy);
+      const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+      const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+      const float v = top + (bottom - top) * ty;
+      p.pixels[static_cast<size_t>((y * width + x) * 4 + 3)] =
+          static_cast<uint8_t>(1 + std::clamp(v, 0.0f, 1.0f) * 253);
     }
-  pictures.add(name, std::move(p));
+  pictures().add(name, std::move(p));
   return name;
 }
 
+// Round soft dots on a clear ground, `across` by `down` of them, for a light-dot sign.
+std::string dotsPicture(const char* name, int across, int down) {
+  if (pictures().find(name)) return name;
+  constexpr int kCell = 8;
+  platform::Picture p;
+  p.width = across * kCell;
+  p.height = down * kCell;
+  p.pixels.assign(static_cast<size_t>(p.width * p.height * 4), 255);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float dx = static_cast<float>(x % kCell) - 3.5f,
+                  dy = static_cast<float>(y % kCell) - 3.5f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      p.pixels[static_cast<size_t>((y * p.width + x) * 4 + 3)] =
+          static_cast<uint8_t>(255 * std::clamp(3.2f - r, 0.0f, 1.0f));
+    }
+  pictures().add(name, std::move(p));
+  return name;
+}
+
+// A lattice of bars (alpha 255) and holes (alpha 0) for an alpha-tested fence.
+std::string latticePicture(const char* name, int across, int down) {
+  if (pictures().find(name)) return name;
+  constexpr int kCell = 8;
+  platform::Picture p;
+  p.width = across * kCell;
+  p.height = down * kCell;
+  p.pixels.assign(static_cast<size_t>(p.width * p.height * 4), 255);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      // Diagonal bars both ways, three pixels of eight: more bar than hole, so that the
+      // averaged mipmaps of a distant fence stay above the cut-off rather than vanish.
+      const bool bar = (x + y) % kCell < 3 || (x - y + p.height) % kCell < 3;
+      p.pixels[static_cast<size_t>((y * p.width + x) * 4 + 3)] = bar ? 255 : 0;
+    }
+  pictures().add(name, std::move(p));
+  return name;
+}
+
+// A box whose every face carries uvs 0..1, u running to the right and v down as the face is
+// seen from outside (with y up; z up on the top and bottom faces): the fills, dissolves and
+// alpha maps of the animated panels run across it.
+platform::Mesh uvBox(Vec3 size) {
+  platform::Mesh m = boxMesh(size);
+  m.uvs.reserve(m.vertices.size() * 2);
+  auto extent = [&](Vec3 axis) {
+    return std::fabs(axis.x) * size.x + std::fabs(axis.y) * size.y + std::fabs(axis.z) * size.z;
+  };
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vec3 n = m.normals[i], p = m.vertices[i];
+    const Vec3 up = std::fabs(n.y) > 0.5f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Vec3 right = platform::cross(up, -n);
+    m.uvs.push_back(platform::dot(p, right) / extent(right) + 0.5f);
+    m.uvs.push_back(0.5f - platform::dot(p, up) / extent(up));
+  }
+  return m;
+}
+
 GameObject& box(platform::World& w, GameObject& parent, const char* name, Vec3 size, Vec3 at,
-                const platform::SharedMaterial& m) {
-  GameObject& o = meshObject(w, parent, name, boxMesh(size), m->name, nullptr, false);
+                const platform::SharedMaterial& m, bool uvs = false) {
+  GameObject& o =
+      meshObject(w, parent, name, uvs ? uvBox(size) : boxMesh(size), m->name, nullptr, false);
   o.transform().setLocalPosition(at);
   return o;
 }
@@ -117,11 +196,11 @@ void spinner(platform::World& w, GameObject& o, float side, float road) {
 void gate(platform::World& w, GameObject& o, float road) {
   const auto post = material("deco-post", {0.5f, 0.5f, 0.52f, 1}, "lit");
   const auto banner = material("deco-gate", {0.2f, 0.9f, 1, 1}, "lit");
-  banner->mainTexture = noisePicture("deco-dissolve-noise", 64, false);
+  banner->mainTexture = noisePicture("deco-dissolve-noise", 128, 16, 4);
   const float span = road + 3;
   box(w, o, "PostLeft", {0.4f, 5.5f, 0.4f}, {-span / 2, 2.75f, 0}, post);
   box(w, o, "PostRight", {0.4f, 5.5f, 0.4f}, {span / 2, 2.75f, 0}, post);
-  GameObject& b = box(w, o, "Banner", {span, 1.2f, 0.15f}, {0, 5.2f, 0}, banner);
+  GameObject& b = box(w, o, "Banner", {span, 1.2f, 0.15f}, {0, 5.2f, 0}, banner, true);
   b.addComponent<Dissolver>();
 }
 
@@ -131,18 +210,21 @@ void board(platform::World& w, GameObject& o, float side, float road) {
   GameObject& s = w.createObject("Board", &o);
   s.transform().setLocalPosition({side * (road / 2 + 5), 0, 0});
   box(w, s, "Post", {0.3f, 3, 0.3f}, {0, 1.5f, 0}, post);
-  GameObject& panel = box(w, s, "Panel", {4, 1, 0.15f}, {0, 3.4f, 0}, bar);
+  // The bar fills from the left over a dark board that shows the part still to fill and lets
+  // the light dots above it stand out.
+  box(w, s, "PanelBack", {4.2f, 1.6f, 0.1f}, {0, 3.65f, 0.06f},
+      material("deco-panel-back", {0.08f, 0.09f, 0.1f, 1}, "lit"));
+  GameObject& panel = box(w, s, "Panel", {4, 1, 0.15f}, {0, 3.4f, 0}, bar, true);
   panel.addComponent<ProgressbarExample>().progressPercent = 65;
   GameObject& dots = box(w, s, "Dots", {4, 0.4f, 0.16f}, {0, 4.2f, 0},
-                         material("deco-dots", {1, 0.3f, 0.8f, 1}, "additive"));
-  noisePicture("deco-light-dots", 32, true);
+                         material("deco-dots", {1, 0.3f, 0.8f, 1}, "additive"), true);
   if (auto m = dots.getComponent<platform::MeshRenderer>()->material())
-    m->setTexture("_AlphaMap", "deco-light-dots");
+    m->setTexture("_AlphaMap", dotsPicture("deco-light-dots", 20, 2));
   dots.addComponent<LightDotMover>();
   GameObject& fence = box(w, s, "Lattice", {4, 0.8f, 0.05f}, {0, 2.5f, 0},
-                          material("deco-lattice", {0.9f, 0.9f, 0.9f, 1}, "lit"));
+                          material("deco-lattice", {0.9f, 0.9f, 0.9f, 1}, "lit"), true);
   fence.getComponent<platform::MeshRenderer>()->material()->mainTexture =
-      noisePicture("deco-dissolve-noise", 64, false);
+      latticePicture("deco-lattice", 20, 4);
   fence.addComponent<CutoffModifier>().cutoff = 0.5f;
 }
 

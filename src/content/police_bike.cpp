@@ -31,6 +31,7 @@ platform::Light& lamp(platform::World& w, platform::GameObject& o, const char* n
   light.color = color;
   light.intensity = 3;
   light.range = 12;
+  light.directional = false;
   light.setOn(false);
   return light;
 }

@@ -18,6 +18,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/blob_shadow.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -179,6 +180,27 @@ TEST_F(BikeScene, TheGarageShowsTheRacesBikes) {
     }
     EXPECT_EQ(shown->transform().find("MainBody/Rider"), nullptr) << "the garage shows no rider";
   }
+}
+
+// The renderer lights the world with the first shown directional light: in the race scene only
+// the environments' suns are directional, never a bike's brake lamp nor a police lamp.
+TEST_F(BikeScene, OnlyTheEnvironmentsLightsAreSuns) {
+  load(KESTROVA_SOURCE_DIR "/content", "scenes/gameplay.json");
+  int suns = 0, lamps = 0;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
+    for (const platform::Light* l : g.getComponents<platform::Light>()) {
+      if (l->directional) {
+        ++suns;
+        EXPECT_EQ(g.name().rfind("Environment", 0), 0u) << g.name() << " is lit as a sun";
+      } else {
+        ++lamps;
+      }
+    }
+    for (platform::Transform* t : g.transform().children()) walk(t->gameObject());
+  };
+  for (GameObject* root : engine.world().roots()) walk(*root);
+  EXPECT_GE(suns, 1);
+  EXPECT_GE(lamps, 13);  // a brake lamp on each of the 13 bikes, and the police lamps
 }
 
 // The same bike with and without its look: the same colliders, tags and object names.

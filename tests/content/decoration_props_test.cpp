@@ -22,6 +22,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh_filter.h"
 #include "shared/WaypointContainer.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +78,43 @@ TEST_F(DecorationProps, EachKindBuildsItsAnimatedProp) {
   EXPECT_TRUE(has<ProgressbarExample>(prop("Board5")));
   EXPECT_TRUE(has<LightDotMover>(prop("Board5")));
   EXPECT_TRUE(has<GatelingGun>(prop("Gun6")));
+  // Its lamps glow through their lenses; neither may be taken for the sun.
+  for (const platform::Light* l : police.getComponentsInChildren<platform::Light>())
+    EXPECT_FALSE(l->directional);
+}
+
+// The fill, the dissolve, the light dots and the lattice run across their surfaces' uvs: each
+// has one uv pair a vertex within 0..1, u growing to the right on the face the riders see.
+TEST_F(DecorationProps, TheAnimatedSurfacesCarryUvsAcrossThem) {
+  const struct {
+    const char* prop;
+    const char* part;
+  } cases[] = {{"Board5", "Board/Panel"},
+               {"Board5", "Board/Dots"},
+               {"Board5", "Board/Lattice"},
+               {"Gate4", "Banner"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    platform::Transform* t = prop(c.prop).transform().find(c.part);
+    ASSERT_NE(t, nullptr);
+    const auto* filter = t->gameObject().getComponent<platform::MeshFilter>();
+    ASSERT_TRUE(filter && filter->mesh);
+    const platform::Mesh& m = *filter->mesh;
+    ASSERT_EQ(m.uvs.size(), m.vertices.size() * 2);
+    float leftU = 2, rightU = -1;
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+      EXPECT_GE(m.uvs[i * 2], 0.0f);
+      EXPECT_LE(m.uvs[i * 2], 1.0f);
+      EXPECT_GE(m.uvs[i * 2 + 1], 0.0f);
+      EXPECT_LE(m.uvs[i * 2 + 1], 1.0f);
+      if (m.normals[i].z < -0.5f) {  // facing riders coming along +z
+        if (m.vertices[i].x < 0) leftU = std::min(leftU, m.uvs[i * 2]);
+        if (m.vertices[i].x > 0) rightU = std::max(rightU, m.uvs[i * 2]);
+      }
+    }
+    EXPECT_FLOAT_EQ(leftU, 0);
+    EXPECT_FLOAT_EQ(rightU, 1);
+  }
 }
 
 TEST_F(DecorationProps, NothingCollidesAndThePoliceBikeStandsOffTheRoad) {

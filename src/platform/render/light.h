@@ -1,5 +1,7 @@
 #pragma once
-// A light's state; on or off through the component's enabled flag.
+// A light's state; on or off through the component's enabled flag. A directional light is a sun
+// shining along its object's forward; the others are lamps (brake lights, police lights) whose
+// glow their lenses' materials show: the renderer lights the world with the sun alone.
 
 #include "platform/core/component.h"
 
@@ -13,6 +15,7 @@ class Light : public Component {
   float intensity = 1.0f;
   Color color = Color::white();
   float range = 10.0f;  // m
+  bool directional = true;
 
   bool isOn() const { return isActiveAndEnabled(); }
   void setOn(bool on) { setEnabled(on); }

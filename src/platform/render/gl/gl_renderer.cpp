@@ -145,11 +145,12 @@ void GlRenderer::Impl::drawWorld(Engine& engine, const Camera& camera, gl::Rende
   ctx.viewProjection = ctx.projection * ctx.view;
   ctx.frustum = gl::Frustum(ctx.viewProjection);
 
-  // The first shown light is the sun; a morning sun from behind the right shoulder otherwise.
+  // The first shown directional light is the sun (a lamp never lights the world); a morning
+  // sun from behind the right shoulder otherwise.
   ctx.toLight = Vec3{0.35f, 0.8f, -0.45f}.normalized();
   ctx.lightColor = {1.0f, 0.97f, 0.92f};
   for (const Light* l : engine.world().findObjectsOfType<Light>())
-    if (l->isActiveAndEnabled()) {
+    if (l->directional && l->isActiveAndEnabled()) {
       ctx.toLight = -l->transform().forward().normalized();
       ctx.lightColor = gl::rgb(l->color) * l->intensity;
       break;
@@ -168,6 +169,7 @@ void GlRenderer::Impl::drawWorld(Engine& engine, const Camera& camera, gl::Rende
   glFrontFace(GL_CW);
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, worldSampler);
+  glBindSampler(1, worldSampler);  // materials' alpha maps
 
   world.collect(ctx);
   world.drawOpaque(ctx);

@@ -14,6 +14,11 @@ ProgramSet::ProgramSet() {
     if (i & 4) defines += "#define CUTOFF\n", name += " cutoff";
     world_[i] = std::make_unique<ShaderProgram>(name, shaders::kWorldVertex,
                                                 shaders::kWorldFragment, defines);
+    // Masked programs are always textured (white when there is no main picture).
+    if (i & 2)
+      masked_[(i & 1) | ((i & 4) ? 2 : 0)] =
+          std::make_unique<ShaderProgram>(name + " masked", shaders::kWorldVertex,
+                                          shaders::kWorldFragment, defines + "#define MASKED\n");
   }
   sky_ = std::make_unique<ShaderProgram>("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   quad_ = std::make_unique<ShaderProgram>("quad", shaders::kQuadVertex, shaders::kQuadFragment);

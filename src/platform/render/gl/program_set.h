@@ -13,7 +13,9 @@ class ProgramSet {
  public:
   ProgramSet();
 
-  ShaderProgram& world(bool lit, bool textured, bool cutoff) {
+  // `masked`: with an alpha map and a fill threshold (always textured).
+  ShaderProgram& world(bool lit, bool textured, bool cutoff, bool masked = false) {
+    if (masked) return *masked_[(lit ? 1 : 0) | (cutoff ? 2 : 0)];
     return *world_[(lit ? 1 : 0) | (textured ? 2 : 0) | (cutoff ? 4 : 0)];
   }
   ShaderProgram& sky() { return *sky_; }
@@ -24,6 +26,7 @@ class ProgramSet {
 
  private:
   std::array<std::unique_ptr<ShaderProgram>, 8> world_;
+  std::array<std::unique_ptr<ShaderProgram>, 4> masked_;
   std::unique_ptr<ShaderProgram> sky_, quad_, softQuad_, ui_;
 };
 

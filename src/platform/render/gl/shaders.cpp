@@ -42,11 +42,22 @@ uniform sampler2D uTexture;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
 uniform float uCutoff;
+#ifdef MASKED
+uniform sampler2D uAlphaMap;
+uniform vec3 uAlphaOffset;
+uniform float uProgress;
+#endif
 out vec4 fragColor;
 void main() {
+#ifdef MASKED
+  if (vUv.x > uProgress) discard;
+#endif
   vec4 c = vColor;
 #ifdef TEXTURED
   c *= texture(uTexture, vUv);
+#endif
+#ifdef MASKED
+  c.a *= texture(uAlphaMap, vUv + uAlphaOffset.xy).a;
 #endif
 #ifdef CUTOFF
   if (c.a < uCutoff) discard;

@@ -5,7 +5,9 @@
 
 namespace platform::gl::shaders {
 
-// Meshes. Defines: LIT (directional light and ambient), TEXTURED, CUTOFF (alpha test).
+// Meshes. Defines: LIT (directional light and ambient), TEXTURED, CUTOFF (alpha test), MASKED
+// (with TEXTURED: a second texture's alpha multiplies the fragment's, sampled at uv + an offset,
+// and fragments whose u is past a fill threshold are discarded).
 extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;
 // The sky: a dome of directions around the eye, coloured per vertex, at the far plane.

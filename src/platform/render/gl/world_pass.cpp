@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -34,6 +36,7 @@ MaterialLook MaterialLook::of(const Material& m) {
   if (m.shader == "additive") look.lit = false, look.blend = Blend::Additive;
   if (look.blend == Blend::Opaque && m.color.a < 1.0f) look.blend = Blend::Alpha;
   look.cutoff = m.getFloat("_Cutoff") > 0.0f;
+  look.masked = m.hasProperty("_AlphaMap") || m.hasProperty("_Progress");
   return look;
 }
 
@@ -58,14 +61,23 @@ void WorldPass::collect(const FrameContext& ctx) {
     if (library && !material.mainTexture.empty()) picture = library->find(material.mainTexture);
     const GLuint texture = textures_.get(picture, ctx.frame);
     const bool textured = texture != textures_.white();
+    GLuint alphaMap = 0;
+    if (look.masked) {
+      SharedPicture map;
+      if (library)
+        if (const std::string name = material.getTexture("_AlphaMap"); !name.empty())
+          map = library->find(name);
+      alphaMap = textures_.get(map, ctx.frame);
+    }
 
     const Transform& t = r->transform();
     const Vec3 scale = t.lossyScale();
     const Quat rotation = t.rotation();
     Item item{mesh,
               &material,
-              &programs_.world(look.lit, textured, look.cutoff),
+              &programs_.world(look.lit, textured, look.cutoff, look.masked),
               texture,
+              alphaMap,
               look.blend,
               scale.x * scale.y * scale.z < 0,
               distance(box.center, ctx.cameraPosition),
@@ -78,6 +90,7 @@ void WorldPass::collect(const FrameContext& ctx) {
     // std::less: a total order over unrelated pointers.
     if (a.program != b.program) return std::less<>{}(a.program, b.program);
     if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.alphaMap != b.alphaMap) return a.alphaMap < b.alphaMap;
     if (a.material != b.material) return std::less<>{}(a.material, b.material);
     return a.distance < b.distance;
   });
@@ -107,7 +120,7 @@ void WorldPass::drawBlended(const FrameContext& ctx) {
 void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& items) {
   ShaderProgram* program = nullptr;
   const Material* material = nullptr;
-  GLuint texture = 0;
+  GLuint texture = 0, alphaMap = 0;
   int blend = -1;
   bool mirrored = false;
   for (const Item& it : items) {
@@ -121,6 +134,7 @@ void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& item
       program->use();
       ctx.applyCommon(*program);
       program->set("uTexture", 0);
+      program->set("uAlphaMap", 1);
       material = nullptr;
     }
     if (newProgram || static_cast<int>(it.blend) != blend) {
@@ -139,10 +153,23 @@ void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& item
       program->set("uColor", material->color);
       program->set("uEmission", Vec3{emission.r, emission.g, emission.b} * intensity);
       program->set("uCutoff", material->getFloat("_Cutoff"));
+      if (it.alphaMap) {
+        program->set("uAlphaOffset", material->getTextureOffset("_AlphaMap"));
+        // Without a fill every u is drawn, even on uvs that repeat past 1.
+        program->set("uProgress", material->hasProperty("_Progress")
+                                      ? material->getFloat("_Progress", 1.0f)
+                                      : std::numeric_limits<float>::max());
+      }
     }
     if (it.texture != texture) {
       texture = it.texture;
       glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    if (it.alphaMap && it.alphaMap != alphaMap) {
+      alphaMap = it.alphaMap;
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, alphaMap);
+      glActiveTexture(GL_TEXTURE0);
     }
     program->set("uModel", it.model);
     program->set("uNormalMatrix", it.normalMatrix);

@@ -1,8 +1,12 @@
 #pragma once
 // The meshes of the world: every shown MeshRenderer whose box is in view, with its MeshFilter
-// mesh and its slot-0 material. Opaque ones are drawn first, sorted by program, texture and
+// mesh and its slot-0 material. Opaque ones are drawn first, sorted by program, textures and
 // material (uniforms set once per material) and front to back within one; transparent ones
 // later, back to front with no depth write, then additive ones.
+//
+// A material's "_AlphaMap" texture (on texture unit 1) multiplies the fragment's alpha, sampled
+// at the mesh uv plus the property's texture offset; float "_Progress" p draws only where the
+// mesh's u is at most p (a bar filling from u = 0). Both come before the "_Cutoff" test.
 
 #include <epoxy/gl.h>
 
@@ -21,11 +25,13 @@ struct GpuMesh;
 
 enum class Blend { Opaque, Alpha, Additive };
 
-// How the renderer reads a material (the shader name, colour alpha and "_Cutoff").
+// How the renderer reads a material (the shader name, colour alpha, "_Cutoff", and whether it
+// has an "_AlphaMap" texture or a "_Progress" fill).
 struct MaterialLook {
   bool lit = true;
   Blend blend = Blend::Opaque;
   bool cutoff = false;
+  bool masked = false;
   static MaterialLook of(const Material& m);
 };
 
@@ -45,6 +51,7 @@ class WorldPass {
     const Material* material;
     ShaderProgram* program;
     GLuint texture;
+    GLuint alphaMap;  // 0 unless masked
     Blend blend;
     bool mirrored;  // an odd number of negative scales turns the winding around
     float distance;
