@@ -10,6 +10,20 @@
 namespace platform {
 
 class GameObject;
+class Transform;
+
+// Mirrors some transforms elsewhere (the physics world) and hears when one of them moves, so
+// that it looks only at those instead of at everything on each write.
+class TransformWatcher {
+ public:
+  // `t` or one of its ancestors was written. Told once until `t.clearMoved()`.
+  virtual void transformMoved(Transform& t) = 0;
+  // `t` or one of its ancestors took a new parent (told every time).
+  virtual void transformReparented(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -84,6 +98,15 @@ class Transform {
   // nothing moved since the last one.
   static unsigned long long writeCount() { return writes_; }
 
+  // Counted: every watch needs its unwatch, and all of one transform's come from one watcher.
+  // Writes to transforms with no watched one at or below them cost nothing more.
+  void watch(TransformWatcher& watcher);
+  void unwatch();
+  bool watched() const { return watches_ > 0; }
+  // Whether the watcher was told of a move it has not cleared yet.
+  bool moved() const { return moved_; }
+  void clearMoved() { moved_ = false; }
+
  private:
   friend class World;
   GameObject& owner_;
@@ -93,11 +116,18 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   unsigned version_ = 0;
+  TransformWatcher* watcher_ = nullptr;
+  unsigned watches_ = 0;
+  unsigned watchedBelow_ = 0;  // watches on this transform and its descendants
+  bool moved_ = false;
   static inline unsigned long long writes_ = 0;
   void bump() {
     ++version_;
     ++writes_;
+    if (watchedBelow_ > 0) tellMoved(false);
   }
+  void tellMoved(bool reparented);
+  void addWatchedBelow(int delta);
 };
 
 }  // namespace platform

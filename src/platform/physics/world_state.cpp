@@ -12,13 +12,6 @@
 namespace platform::detail {
 
 namespace {
-// Sum of the local versions from `t` up to (not including) `stop`; any write below changes it.
-unsigned versionBelow(const Transform& t, const Transform* stop) {
-  unsigned v = 0;
-  for (const Transform* p = &t; p && p != stop; p = p->parent()) v += p->version();
-  return v;
-}
-
 btTransform colliderPose(const ColliderEntry& e) {
   const Transform& t = e.collider->transform();
   return btTransform(toBt(t.rotation()), toBt(t.transformPoint(e.center)));
@@ -34,6 +27,24 @@ bool hasAnyRotationFreeze(RigidbodyConstraints c) {
          hasFlag(c, RigidbodyConstraints::FreezeRotationZ);
 }
 
+// From the local values on the way up, so that the same values give the same place exactly.
+PlaceOnBody placeOnBody(const ColliderEntry& e, const Transform& body) {
+  PlaceOnBody place{e.center, Quat::identity()};
+  for (const Transform* t = &e.collider->transform(); t && t != &body; t = t->parent()) {
+    place.position =
+        t->localPosition() + t->localRotation() * scale(t->localScale(), place.position);
+    place.rotation = t->localRotation() * place.rotation;
+  }
+  return place;
+}
+
+// A ball turned about its centre (a spinning wheel) is the same shape in the same place.
+bool samePlace(const ColliderEntry& e, const PlaceOnBody& place) {
+  if (e.shape && e.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return place.position == e.place.position;
+  return place == e.place;
+}
+
 Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
   if (!hasAnyRotationFreeze(c)) return w;
   Vec3 local = q.inverse() * w;
@@ -44,8 +55,11 @@ Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
 }
 }  // namespace
 
+// Sum of the local versions from `t` up to the root; any write on the way changes it.
 unsigned chainVersion(const Transform& t) {
-  return versionBelow(t, nullptr);
+  unsigned v = 0;
+  for (const Transform* p = &t; p; p = p->parent()) v += p->version();
+  return v;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -72,14 +86,34 @@ WorldState::~WorldState() {
   }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
+    b->rb->transform().unwatch();
     b->rb->entry_ = nullptr;
     b->rb->world_ = nullptr;
   }
   for (auto& e : colliders) {
     if (e->object) world.removeCollisionObject(e->object.get());
+    e->collider->transform().unwatch();
     e->collider->entry_ = nullptr;
     e->collider->world_ = nullptr;
   }
+}
+
+void WorldState::watch(Transform& t) {
+  t.watch(*this);
+}
+
+void WorldState::unwatch(Transform& t) {
+  t.unwatch();
+  if (!t.watched()) std::erase(movedTransforms, &t);
+}
+
+void WorldState::transformMoved(Transform& t) {
+  movedTransforms.push_back(&t);
+}
+
+void WorldState::transformReparented(Transform&) {
+  // Its colliders may belong to another body now.
+  structureDirty = true;
 }
 
 ColliderEntry* WorldState::entryOf(const Collider& c) const {
@@ -146,14 +180,14 @@ bool WorldState::pairAllowed(const btCollisionObject* a, const btCollisionObject
 }
 
 void WorldState::sync() {
-  const bool rebuilt = structureDirty;
   syncStructure();
-  // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between.
-  if (rebuilt || targetsPending || Transform::writeCount() != syncedWrites) {
+  if (centresPending) moveCentres();
+  // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between,
+  // and most writes move nothing physical (cameras, visual parts, the interface).
+  if (targetsPending || !movedTransforms.empty()) {
     targetsPending = false;
     syncPoses();
     if (structureDirty) syncStructure();
-    syncedWrites = Transform::writeCount();
   }
   if (jointsDirty) syncJoints();
 }
@@ -161,6 +195,8 @@ void WorldState::sync() {
 void WorldState::syncStructure() {
   if (!structureDirty) return;
   structureDirty = false;
+  centresPending = false;  // the body pass below moves them
+  ++counts.structureSyncs;
   for (auto& ep : colliders) {
     ColliderEntry& e = *ep;
     BodyEntry* body = bodyFor(*e.collider);
@@ -207,11 +243,15 @@ void WorldState::dropOwnObject(ColliderEntry& e) {
 }
 
 void WorldState::buildCollider(ColliderEntry& e) {
+  ++counts.shapeBuilds;
   detachShape(e);
   dropOwnObject(e);
   Collider& c = *e.collider;
   Transform& t = c.transform();
   ColliderShape desc = c.shape();
+  e.builtShape = desc;
+  e.builtTrigger = c.isTrigger();
+  e.builtMaterial = c.material();
   BuiltShape built = buildShape(desc, t.lossyScale(), e.owner == nullptr);
   e.shape = std::move(built.shape);
   e.mesh = std::move(built.mesh);
@@ -273,6 +313,7 @@ void WorldState::placeBody(BodyEntry& b) {
 }
 
 void WorldState::buildBody(BodyEntry& b) {
+  ++counts.bodyBuilds;
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   if (b.inWorld) {
@@ -315,6 +356,7 @@ void WorldState::buildBody(BodyEntry& b) {
     compound->addChildShape(tr, b.children[i]->shape.get());
     b.children[i]->childIndex = static_cast<int>(i);
     b.children[i]->inCompound = &b;
+    b.children[i]->place = placeOnBody(*b.children[i], t);
   }
   if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
   btCollisionShape* shape = n ? static_cast<btCollisionShape*>(compound.get()) : b.empty.get();
@@ -398,8 +440,6 @@ void WorldState::buildBody(BodyEntry& b) {
   b.inWorld = !b.parked;
   ++b.generation;
   if (!joints.empty()) jointsDirty = true;
-  b.childVersion = 0;
-  for (ColliderEntry* e : b.children) b.childVersion += versionBelow(e->collider->transform(), &t);
   b.dirty = false;
   b.comMoved = false;
 }
@@ -430,6 +470,7 @@ void WorldState::moveCentreOfMass(BodyEntry& b) {
   const Rigidbody& rb = *b.rb;
   Vec3 com = rb.comSet_ ? rb.com_ : b.autoCom;
   if (com == b.com) return;
+  ++counts.centreMoves;
   btVector3 shift = toBt(com - b.com);
   b.com = com;
   if (b.compound) {
@@ -446,15 +487,88 @@ void WorldState::moveCentreOfMass(BodyEntry& b) {
   if (b.activeJoints > 0) jointsDirty = true;
   if (!b.inWorld) return;
   world.updateSingleAabb(b.body.get());
+  forgetContacts(*b.body);
+}
+
+void WorldState::forgetContacts(const btCollisionObject& object) {
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    if (m->getBody0() == b.body.get() || m->getBody1() == b.body.get()) m->clearManifold();
+    if (m->getBody0() == &object || m->getBody1() == &object) m->clearManifold();
   }
 }
 
+void WorldState::moveCentres() {
+  centresPending = false;
+  for (auto& b : bodies)
+    if (b->comMoved && !b->dirty) moveCentreOfMass(*b);
+}
+
+// The shape, its kind (trigger or solid) or a mesh changed: rebuild. A new material is set on
+// what holds it, and the contacts made with the old one go (a rebuild drops them too).
+void WorldState::colliderChanged(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  const ColliderShape desc = c.shape();
+  const bool mesh =
+      desc.kind == ColliderShape::Kind::Mesh || desc.kind == ColliderShape::Kind::ConvexMesh;
+  if (e.dirty || mesh || !(desc == e.builtShape) || c.isTrigger() != e.builtTrigger) {
+    e.dirty = true;
+    structureDirty = true;
+    return;
+  }
+  if (c.material() != e.builtMaterial) applyMaterial(e);
+}
+
+void WorldState::applyMaterial(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  e.builtMaterial = c.material();
+  if (e.object) {
+    e.object->setFriction(c.friction());
+    e.object->setRestitution(c.bounciness());
+    forgetContacts(*e.object);
+    return;
+  }
+  BodyEntry* b = e.inCompound;
+  if (!b || !b->body || b->dirty || b->children.empty()) return;
+  // The body's material is its colliders' mean, as a build makes it.
+  PhysicsMaterial mean{0, 0};
+  for (const ColliderEntry* child : b->children) {
+    mean.friction += child->collider->friction();
+    mean.bounciness += child->collider->bounciness();
+  }
+  const float n = static_cast<float>(b->children.size());
+  b->body->setFriction(mean.friction / n);
+  b->body->setRestitution(mean.bounciness / n);
+  forgetContacts(*b->body);
+}
+
 void WorldState::syncPoses() {
-  for (auto& ep : colliders) {
+  ++counts.poseSyncs;
+  // Only what was told moved. Writes made during the pass (a dynamic body taking its move
+  // target) are told afresh for the next one.
+  movedScratch.swap(movedTransforms);
+  const TypeInfo& bodyType = Rigidbody::staticType();
+  for (Transform* t : movedScratch) {
+    t->clearMoved();
+    for (const auto& comp : t->gameObject().components()) {
+      if (&comp->type() == &bodyType) {
+        auto* rb = static_cast<Rigidbody*>(comp.get());
+        if (rb->entry_ && rb->world_ == &owner) rb->entry_->poseCheck = true;
+      } else if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+        ColliderEntry* e = entryOf(*c);
+        if (!e) continue;
+        if (e->object && !e->poseCheck) movedColliders.push_back(e);
+        e->poseCheck = true;
+        if (e->inCompound) e->inCompound->poseCheck = true;
+      }
+    }
+  }
+  movedScratch.clear();
+  // In registration order, as Bullet's broadphase saw them before.
+  std::sort(movedColliders.begin(), movedColliders.end(),
+            [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+  for (ColliderEntry* ep : movedColliders) {
     ColliderEntry& e = *ep;
+    e.poseCheck = false;
     if (!e.object) continue;
     Transform& t = e.collider->transform();
     unsigned v = chainVersion(t);
@@ -472,25 +586,30 @@ void WorldState::syncPoses() {
       staticMeshesDirty = true;
     }
   }
+  movedColliders.clear();
   // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
   for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
+    bool moved = b.targetPosition || b.targetRotation;
+    if (!b.poseCheck && !moved) continue;
+    b.poseCheck = false;
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
-    unsigned children = 0;
-    for (ColliderEntry* e : b.children) children += versionBelow(e->collider->transform(), &t);
     const unsigned v = chainVersion(t);
-    // Scale changes only with a transform write somewhere on the chain; queries sync every ray,
-    // so the scales are compared only then.
-    if (children != b.childVersion || v != b.poseVersion)
-      for (ColliderEntry* e : b.children)
-        if (e->collider->transform().lossyScale() != e->builtScale) e->dirty = true;
-    if (children != b.childVersion) {
-      // A collider moved on the body: rebuild the compound (and any rescaled shapes).
-      b.dirty = true;
-      structureDirty = true;
+    for (ColliderEntry* e : b.children) {
+      // A write above the body may rescale every shape; one below it moves only its own.
+      if (!e->poseCheck && v == b.poseVersion) continue;
+      const bool below = e->poseCheck;
+      e->poseCheck = false;
+      if (e->collider->transform().lossyScale() != e->builtScale) {
+        e->dirty = true;
+        structureDirty = true;
+      } else if (below && !samePlace(*e, placeOnBody(*e, t))) {
+        // A collider moved on the body: rebuild the compound.
+        b.dirty = true;
+        structureDirty = true;
+      }
     }
-    bool moved = b.targetPosition || b.targetRotation;
     if (!moved && v == b.poseVersion) continue;
     Vec3 p = b.targetPosition.value_or(t.position());
     Quat q = b.targetRotation.value_or(t.rotation()).normalized();
@@ -1043,6 +1162,8 @@ void WorldState::removeCollider(Collider& c) {
   ColliderEntry& e = **it;
   detachShape(e);
   dropOwnObject(e);
+  unwatch(c.transform());
+  std::erase(movedColliders, &e);
   std::erase(wheels, static_cast<WheelCollider*>(dynamic_cast<WheelCollider*>(&c)));
   c.entry_ = nullptr;
   c.world_ = nullptr;
@@ -1061,6 +1182,7 @@ void WorldState::removeBody(Rigidbody& rb) {
     }
   if (b.inWorld) world.removeRigidBody(b.body.get());
   std::erase(simulated, &b);
+  unwatch(rb.transform());
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;
     if (e->owner == &b || e->attached == &b || e->builtAttached == &b) {

@@ -14,6 +14,7 @@
 #include "platform/physics/detail/contact_tracker.h"
 #include "platform/physics/detail/static_mesh_index.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 
@@ -46,8 +47,16 @@ struct Proxy {
   ColliderEntry* collider = nullptr;
 };
 
+// Where a shape sits on its body, from the local values between them.
+struct PlaceOnBody {
+  Vec3 position;
+  Quat rotation;
+  bool operator==(const PlaceOnBody&) const = default;
+};
+
 struct ColliderEntry {
   Collider* collider = nullptr;
+  unsigned long long order = 0;   // registration order, which the pose pass keeps
   BodyEntry* owner = nullptr;     // the body whose compound holds the shape
   BodyEntry* attached = nullptr;  // the body it moves with (owner, or a trigger's body)
   int childIndex = -1;
@@ -58,8 +67,13 @@ struct ColliderEntry {
   Vec3 center;  // shape centre in the object's local space
   float volume = 0;
   Vec3 builtScale;
+  ColliderShape builtShape;  // the description and material it was built from
+  bool builtTrigger = false;
+  PhysicsMaterial builtMaterial;
+  PlaceOnBody place;  // in its compound, when it was built
   unsigned poseVersion = ~0u;
   bool dirty = true;
+  bool poseCheck = false;           // its transform moved since the last pose pass
   BodyEntry* inCompound = nullptr;  // the body whose compound holds `shape` now
   BodyEntry* builtAttached = nullptr;
   bool indexed = false;  // queries find its triangles in the static mesh index
@@ -68,6 +82,7 @@ struct ColliderEntry {
 
 struct BodyEntry {
   Rigidbody* rb = nullptr;
+  unsigned long long order = 0;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btRigidBody> body;
@@ -76,9 +91,9 @@ struct BodyEntry {
   Vec3 com;      // centre of mass in the object's rotated frame
   Vec3 autoCom;  // the colliders' volume-weighted centre, in the same frame
   unsigned poseVersion = ~0u;
-  unsigned childVersion = 0;
   bool dirty = true;
-  bool comMoved = false;  // only the centre of mass changed since the build
+  bool poseCheck = false;  // it or one of its colliders moved since the last pose pass
+  bool comMoved = false;   // only the centre of mass changed since the build
   bool inWorld = false;
   bool fresh = true;  // takes the component's stored velocities when first built
   Vec3 preStepVelocity;
@@ -121,7 +136,7 @@ struct JointEntry {
   bool dirty = true;
 };
 
-struct WorldState {
+struct WorldState : TransformWatcher {
   explicit WorldState(PhysicsWorld& owner);
   ~WorldState();
   WorldState(const WorldState&) = delete;
@@ -147,15 +162,27 @@ struct WorldState {
   // Body pairs that never collide, by their components' handles, smaller id first.
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
   bool structureDirty = true;
-  // The transform writes the last pose pass saw, and whether move targets wait for the next.
-  unsigned long long syncedWrites = ~0ull;
+  // Centre-of-mass moves wait for the next sync; they need no structure pass.
+  bool centresPending = false;
+  // Watched transforms written since the last pose pass, and whether move targets wait for it.
+  std::vector<Transform*> movedTransforms;
+  std::vector<Transform*> movedScratch;
+  std::vector<ColliderEntry*> movedColliders;
   bool targetsPending = false;
+  unsigned long long nextOrder = 0;
+  PhysicsWorld::WorkCounts counts;
   StaticMeshIndex staticMeshes;
   bool staticMeshesDirty = true;
   std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
 
   // Brings the simulation up to date with the scene: membership, shapes, moved objects.
   void sync();
+  void transformMoved(Transform& t) override;
+  void transformReparented(Transform& t) override;
+  void watch(Transform& t);
+  void unwatch(Transform& t);
+  // A collider's values were set: rebuilds only what the new values change.
+  void colliderChanged(ColliderEntry& e);
   void beforeStep(float dt);
   void runWheels(float dt);
   // Sends fast bodies back to where their shapes first meet static or kinematic geometry.
@@ -203,6 +230,9 @@ struct WorldState {
   void detachShape(ColliderEntry& e);
   void buildBody(BodyEntry& b);
   void moveCentreOfMass(BodyEntry& b);
+  void moveCentres();
+  void applyMaterial(ColliderEntry& e);
+  void forgetContacts(const btCollisionObject& object);
   void updateSweepBounds(BodyEntry& b);
   void placeBody(BodyEntry& b);
   void updateSprungMasses();
