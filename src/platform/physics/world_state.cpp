@@ -86,7 +86,7 @@ WorldState::~WorldState() {
   }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
-    b->rb->transform().unwatch();
+    b->rb->transform().unwatch();  // the map goes with this state
     b->rb->entry_ = nullptr;
     b->rb->world_ = nullptr;
   }
@@ -98,13 +98,38 @@ WorldState::~WorldState() {
   }
 }
 
-void WorldState::watch(Transform& t) {
+void WorldState::watch(BodyEntry& b) {
+  Transform& t = b.rb->transform();
   t.watch(*this);
+  watched[&t].body = &b;
 }
 
-void WorldState::unwatch(Transform& t) {
+void WorldState::watch(ColliderEntry& e) {
+  Transform& t = e.collider->transform();
+  t.watch(*this);
+  watched[&t].colliders.push_back(&e);
+}
+
+void WorldState::unwatch(BodyEntry& b) {
+  Transform& t = b.rb->transform();
   t.unwatch();
-  if (!t.watched()) std::erase(movedTransforms, &t);
+  auto it = watched.find(&t);
+  if (it != watched.end() && it->second.body == &b) it->second.body = nullptr;
+  if (!t.watched()) {
+    watched.erase(&t);
+    std::erase(movedTransforms, &t);
+  }
+}
+
+void WorldState::unwatch(ColliderEntry& e) {
+  Transform& t = e.collider->transform();
+  t.unwatch();
+  if (auto it = watched.find(&t); it != watched.end()) std::erase(it->second.colliders, &e);
+  if (!t.watched()) {
+    watched.erase(&t);
+    std::erase(movedTransforms, &t);
+  }
+  std::erase(movedColliders, &e);
 }
 
 void WorldState::transformMoved(Transform& t) {
@@ -183,8 +208,9 @@ void WorldState::sync() {
   syncStructure();
   if (centresPending) moveCentres();
   // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between,
-  // and most writes move nothing physical (cameras, visual parts, the interface).
-  if (targetsPending || !movedTransforms.empty()) {
+  // and most writes move nothing simulated (cameras, visual parts, parked ragdoll bones).
+  if (!movedTransforms.empty()) collectMoves();
+  if (targetsPending || bodiesToCheck > 0 || !movedColliders.empty()) {
     targetsPending = false;
     syncPoses();
     if (structureDirty) syncStructure();
@@ -541,28 +567,49 @@ void WorldState::applyMaterial(ColliderEntry& e) {
   forgetContacts(*b->body);
 }
 
-void WorldState::syncPoses() {
-  ++counts.poseSyncs;
-  // Only what was told moved. Writes made during the pass (a dynamic body taking its move
-  // target) are told afresh for the next one.
+void WorldState::markBody(BodyEntry& b) {
+  if (b.poseCheck || !b.body || b.parked) return;
+  b.poseCheck = true;
+  ++bodiesToCheck;
+}
+
+// Writes made later (a dynamic body taking its move target in the pose pass) are told afresh.
+void WorldState::collectMoves() {
   movedScratch.swap(movedTransforms);
-  const TypeInfo& bodyType = Rigidbody::staticType();
   for (Transform* t : movedScratch) {
     t->clearMoved();
-    for (const auto& comp : t->gameObject().components()) {
-      if (&comp->type() == &bodyType) {
-        auto* rb = static_cast<Rigidbody*>(comp.get());
-        if (rb->entry_ && rb->world_ == &owner) rb->entry_->poseCheck = true;
-      } else if (auto* c = dynamic_cast<Collider*>(comp.get())) {
-        ColliderEntry* e = entryOf(*c);
-        if (!e) continue;
-        if (e->object && !e->poseCheck) movedColliders.push_back(e);
+    auto it = watched.find(t);
+    if (it == watched.end()) continue;
+    if (BodyEntry* b = it->second.body) markBody(*b);
+    for (ColliderEntry* e : it->second.colliders) {
+      if (e->object) {
+        if (!e->poseCheck) movedColliders.push_back(e);
         e->poseCheck = true;
-        if (e->inCompound) e->inCompound->poseCheck = true;
+      } else if (e->inCompound) {
+        e->poseCheck = true;
+        markBody(*e->inCompound);
       }
     }
   }
   movedScratch.clear();
+}
+
+// The simulation wrote these bodies' transforms itself and took note: the checks their writes
+// asked for (the body, its shapes) have nothing to find, unless something else moved the body
+// since (its parent, written after it).
+void WorldState::forgetOwnWrites() {
+  collectMoves();
+  for (BodyEntry* b : ownWrites) {
+    if (!b->poseCheck || chainVersion(b->rb->transform()) != b->poseVersion) continue;
+    b->poseCheck = false;
+    --bodiesToCheck;
+    for (ColliderEntry* e : b->children) e->poseCheck = false;
+  }
+  ownWrites.clear();
+}
+
+void WorldState::syncPoses() {
+  ++counts.poseSyncs;
   // In registration order, as Bullet's broadphase saw them before.
   std::sort(movedColliders.begin(), movedColliders.end(),
             [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
@@ -588,6 +635,7 @@ void WorldState::syncPoses() {
   }
   movedColliders.clear();
   // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
+  bodiesToCheck = 0;
   for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
     bool moved = b.targetPosition || b.targetRotation;
@@ -617,7 +665,10 @@ void WorldState::syncPoses() {
     b.targetRotation.reset();
     b.movedToTarget = moved;
     // The transform takes the target too, so a rebuild later in this sync keeps the move.
-    if (moved && !rb.isKinematic()) t.setPositionAndRotation(p, q);
+    if (moved && !rb.isKinematic()) {
+      t.setPositionAndRotation(p, q);
+      ownWrites.push_back(&b);
+    }
     if (rb.isKinematic()) {
       // Only the pose: Bullet derives the velocity that pushes dynamic bodies from the move.
       b.body->setWorldTransform(bodyPose(b, p, q));
@@ -628,6 +679,7 @@ void WorldState::syncPoses() {
     world.updateSingleAabb(b.body.get());
     b.poseVersion = chainVersion(t);
   }
+  forgetOwnWrites();
 }
 
 void WorldState::beforeStep(float dt) {
@@ -913,6 +965,7 @@ void WorldState::sweepFastBodies() {
 }
 
 void WorldState::afterStep() {
+  collectMoves();  // what moved before is still checked
   for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
     Rigidbody& rb = *b.rb;
@@ -931,7 +984,9 @@ void WorldState::afterStep() {
     t.setPosition(toVec(tr.getOrigin()) - q * b.com);
     t.setRotation(q);
     b.poseVersion = chainVersion(t);
+    if (!b.poseCheck) ownWrites.push_back(&b);
   }
+  forgetOwnWrites();
 }
 
 namespace {
@@ -1162,8 +1217,7 @@ void WorldState::removeCollider(Collider& c) {
   ColliderEntry& e = **it;
   detachShape(e);
   dropOwnObject(e);
-  unwatch(c.transform());
-  std::erase(movedColliders, &e);
+  unwatch(e);
   std::erase(wheels, static_cast<WheelCollider*>(dynamic_cast<WheelCollider*>(&c)));
   c.entry_ = nullptr;
   c.world_ = nullptr;
@@ -1182,7 +1236,8 @@ void WorldState::removeBody(Rigidbody& rb) {
     }
   if (b.inWorld) world.removeRigidBody(b.body.get());
   std::erase(simulated, &b);
-  unwatch(rb.transform());
+  if (b.poseCheck) --bodiesToCheck;
+  unwatch(b);
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;
     if (e->owner == &b || e->attached == &b || e->builtAttached == &b) {

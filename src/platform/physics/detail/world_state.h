@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -164,11 +165,20 @@ struct WorldState : TransformWatcher {
   bool structureDirty = true;
   // Centre-of-mass moves wait for the next sync; they need no structure pass.
   bool centresPending = false;
-  // Watched transforms written since the last pose pass, and whether move targets wait for it.
+  // The entries on each watched transform.
+  struct OnTransform {
+    BodyEntry* body = nullptr;
+    std::vector<ColliderEntry*> colliders;
+  };
+  std::unordered_map<const Transform*, OnTransform> watched;
+  // Watched transforms written since they were last collected; the moved colliders with objects
+  // of their own and the number of simulated bodies to check; whether move targets wait.
   std::vector<Transform*> movedTransforms;
   std::vector<Transform*> movedScratch;
   std::vector<ColliderEntry*> movedColliders;
+  int bodiesToCheck = 0;
   bool targetsPending = false;
+  std::vector<BodyEntry*> ownWrites;  // bodies whose transforms the simulation just wrote
   unsigned long long nextOrder = 0;
   PhysicsWorld::WorkCounts counts;
   StaticMeshIndex staticMeshes;
@@ -179,8 +189,10 @@ struct WorldState : TransformWatcher {
   void sync();
   void transformMoved(Transform& t) override;
   void transformReparented(Transform& t) override;
-  void watch(Transform& t);
-  void unwatch(Transform& t);
+  void watch(BodyEntry& b);
+  void watch(ColliderEntry& e);
+  void unwatch(BodyEntry& b);
+  void unwatch(ColliderEntry& e);
   // A collider's values were set: rebuilds only what the new values change.
   void colliderChanged(ColliderEntry& e);
   void beforeStep(float dt);
@@ -224,6 +236,9 @@ struct WorldState : TransformWatcher {
   void syncJoints();
   void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
   void dropConstraint(JointEntry& j);
+  void collectMoves();
+  void markBody(BodyEntry& b);
+  void forgetOwnWrites();
   void syncPoses();
   void buildCollider(ColliderEntry& e);
   void dropOwnObject(ColliderEntry& e);
