@@ -66,7 +66,9 @@ void Rigidbody::onHidden() {
 }
 
 void Rigidbody::setMass(float mass) {
-  mass_ = std::max(mass, 1e-4f);
+  mass = std::max(mass, 1e-4f);
+  if (mass == mass_) return;
+  mass_ = mass;
   if (world_) world_->bodyChanged(*this);
 }
 

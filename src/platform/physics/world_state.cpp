@@ -530,7 +530,7 @@ void WorldState::moveCentres() {
 }
 
 // The shape, its kind (trigger or solid) or a mesh changed: rebuild. A new material is set on
-// what holds it, and the contacts made with the old one go (a rebuild drops them too).
+// what holds it (Bullet takes it into the contacts it holds at their next update).
 void WorldState::colliderChanged(ColliderEntry& e) {
   const Collider& c = *e.collider;
   const ColliderShape desc = c.shape();
@@ -550,7 +550,6 @@ void WorldState::applyMaterial(ColliderEntry& e) {
   if (e.object) {
     e.object->setFriction(c.friction());
     e.object->setRestitution(c.bounciness());
-    forgetContacts(*e.object);
     return;
   }
   BodyEntry* b = e.inCompound;
@@ -564,7 +563,6 @@ void WorldState::applyMaterial(ColliderEntry& e) {
   const float n = static_cast<float>(b->children.size());
   b->body->setFriction(mean.friction / n);
   b->body->setRestitution(mean.bounciness / n);
-  forgetContacts(*b->body);
 }
 
 void WorldState::markBody(BodyEntry& b) {
