@@ -115,6 +115,11 @@ void Transform::watch(TransformWatcher& watcher) {
   watcher_ = &watcher;
   ++watches_;
   addWatchedBelow(1);
+  // Told as moved, like everything watched below a moved transform (which tellMoved relies on).
+  if (!moved_) {
+    moved_ = true;
+    watcher.transformMoved(*this);
+  }
 }
 
 void Transform::unwatch() {
@@ -132,10 +137,12 @@ void Transform::addWatchedBelow(int delta) {
     t->watchedBelow_ = static_cast<unsigned>(static_cast<int>(t->watchedBelow_) + delta);
 }
 
-// Down the branches that hold a watched transform only.
+// Down the branches that hold a watched transform only, and not below one told already: its
+// watched descendants were told with it.
 void Transform::tellMoved(bool reparented) {
   if (watches_ > 0) {
     if (reparented) watcher_->transformReparented(*this);
+    if (moved_ && !reparented) return;
     if (!moved_) {
       moved_ = true;
       watcher_->transformMoved(*this);

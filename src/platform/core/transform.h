@@ -98,8 +98,10 @@ class Transform {
   // nothing moved since the last one.
   static unsigned long long writeCount() { return writes_; }
 
-  // Counted: every watch needs its unwatch, and all of one transform's come from one watcher.
-  // Writes to transforms with no watched one at or below them cost nothing more.
+  // Counted: every watch needs its unwatch, and all of one transform's come from one watcher,
+  // which clears the moves it was told all together (a transform told already tells nothing
+  // below it again). Writes to transforms with no watched one at or below them cost nothing
+  // more.
   void watch(TransformWatcher& watcher);
   void unwatch();
   bool watched() const { return watches_ > 0; }

@@ -173,7 +173,7 @@ void Rigidbody::movePosition(Vec3 p) {
   if (!simulated || !isKinematic_) transform().setPosition(p);
   if (simulated) {
     entry_->targetPosition = p;
-    world_->state().targetsPending = true;
+    world_->state().markBody(*entry_);
   }
 }
 
@@ -183,7 +183,7 @@ void Rigidbody::moveRotation(Quat q) {
   if (!simulated || !isKinematic_) transform().setRotation(q);
   if (simulated) {
     entry_->targetRotation = q;
-    world_->state().targetsPending = true;
+    world_->state().markBody(*entry_);
   }
 }
 

@@ -86,7 +86,7 @@ WorldState::~WorldState() {
   }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
-    b->rb->transform().unwatch();  // the map goes with this state
+    if (b->watching) b->rb->transform().unwatch();  // the map goes with this state
     b->rb->entry_ = nullptr;
     b->rb->world_ = nullptr;
   }
@@ -99,18 +99,22 @@ WorldState::~WorldState() {
 }
 
 void WorldState::watch(BodyEntry& b) {
+  if (b.watching) return;
+  b.watching = true;
   Transform& t = b.rb->transform();
-  t.watch(*this);
   watched[&t].body = &b;
+  t.watch(*this);
 }
 
 void WorldState::watch(ColliderEntry& e) {
   Transform& t = e.collider->transform();
-  t.watch(*this);
   watched[&t].colliders.push_back(&e);
+  t.watch(*this);
 }
 
 void WorldState::unwatch(BodyEntry& b) {
+  if (!b.watching) return;
+  b.watching = false;
   Transform& t = b.rb->transform();
   t.unwatch();
   auto it = watched.find(&t);
@@ -210,8 +214,7 @@ void WorldState::sync() {
   // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between,
   // and most writes move nothing simulated (cameras, visual parts, parked ragdoll bones).
   if (!movedTransforms.empty()) collectMoves();
-  if (targetsPending || bodiesToCheck > 0 || !movedColliders.empty()) {
-    targetsPending = false;
+  if (bodiesToCheck > 0 || !movedColliders.empty()) {
     syncPoses();
     if (structureDirty) syncStructure();
   }
@@ -464,6 +467,13 @@ void WorldState::buildBody(BodyEntry& b) {
     world.addRigidBody(&body);
   }
   b.inWorld = !b.parked;
+  // A parked body's moves matter to nothing simulated: its writes (a ragdoll's animated bones)
+  // are not watched.
+  if (b.parked)
+    unwatch(b);
+  else
+    watch(b);
+  if (b.targetPosition || b.targetRotation) markBody(b);
   ++b.generation;
   if (!joints.empty()) jointsDirty = true;
   b.dirty = false;
@@ -568,6 +578,7 @@ void WorldState::applyMaterial(ColliderEntry& e) {
 void WorldState::markBody(BodyEntry& b) {
   if (b.poseCheck || !b.body || b.parked) return;
   b.poseCheck = true;
+  bodyChecks.push_back(&b);
   ++bodiesToCheck;
 }
 
@@ -604,6 +615,7 @@ void WorldState::forgetOwnWrites() {
     for (ColliderEntry* e : b->children) e->poseCheck = false;
   }
   ownWrites.clear();
+  if (bodiesToCheck == 0) bodyChecks.clear();
 }
 
 void WorldState::syncPoses() {
@@ -632,13 +644,18 @@ void WorldState::syncPoses() {
     }
   }
   movedColliders.clear();
-  // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
+  std::sort(bodyChecks.begin(), bodyChecks.end(),
+            [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+  std::vector<BodyEntry*> checks;
+  checks.swap(bodyChecks);
   bodiesToCheck = 0;
-  for (BodyEntry* bp : simulated) {
+  for (BodyEntry* bp : checks) {
     BodyEntry& b = *bp;
-    bool moved = b.targetPosition || b.targetRotation;
-    if (!b.poseCheck && !moved) continue;
+    if (!b.poseCheck) continue;  // twice in the list, or its own write
     b.poseCheck = false;
+    // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
+    if (!b.body || b.parked) continue;
+    bool moved = b.targetPosition || b.targetRotation;
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
     const unsigned v = chainVersion(t);
@@ -677,6 +694,8 @@ void WorldState::syncPoses() {
     world.updateSingleAabb(b.body.get());
     b.poseVersion = chainVersion(t);
   }
+  checks.clear();
+  if (bodyChecks.empty()) bodyChecks.swap(checks);  // keeps the capacity
   forgetOwnWrites();
 }
 
@@ -1235,6 +1254,8 @@ void WorldState::removeBody(Rigidbody& rb) {
   if (b.inWorld) world.removeRigidBody(b.body.get());
   std::erase(simulated, &b);
   if (b.poseCheck) --bodiesToCheck;
+  std::erase(bodyChecks, &b);
+  std::erase(ownWrites, &b);
   unwatch(b);
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;

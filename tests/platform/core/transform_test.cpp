@@ -132,6 +132,7 @@ TEST(Transforms, WatchersHearOfWritesOnTheWayUpOnly) {
   auto& other = e.world().createObject("other");
   WatchLog log;
   wheel.transform().watch(log);
+  EXPECT_EQ(log.heard, Heard{"moved wheel"});  // new to the watcher
   struct Case {
     const char* name;
     GameObject* written;
@@ -161,6 +162,28 @@ TEST(Transforms, WatchersHearOfWritesOnTheWayUpOnly) {
   EXPECT_EQ(log.heard, (Heard{"moved wheel", "moved wheel"}));
 }
 
+TEST(Transforms, AWatchedTransformToldOnceTellsNothingBelowItUntilCleared) {
+  Engine e;
+  auto& bike = e.world().createObject("bike");
+  auto& wheel = e.world().createObject("wheel", &bike);
+  auto& hub = e.world().createObject("hub", &wheel);
+  WatchLog log;
+  log.clear = false;
+  for (auto* o : {&bike, &hub}) o->transform().watch(log);
+  for (auto* o : {&bike, &hub}) o->transform().clearMoved();
+  log.heard.clear();
+  bike.transform().setLocalPosition({1, 0, 0});
+  bike.transform().setLocalPosition({2, 0, 0});
+  EXPECT_EQ(log.heard, (Heard{"moved bike", "moved hub"}));
+  // Cleared all together, both are told again; a transform watched later is told at once.
+  for (auto* o : {&bike, &hub}) o->transform().clearMoved();
+  auto& spoke = e.world().createObject("spoke", &hub);
+  spoke.transform().watch(log);
+  bike.transform().setLocalPosition({3, 0, 0});
+  EXPECT_EQ(log.heard,
+            (Heard{"moved bike", "moved hub", "moved spoke", "moved bike", "moved hub"}));
+}
+
 TEST(Transforms, WatchesFollowATransformToItsNewParentAndEndWithTheLastUnwatch) {
   Engine e;
   auto& a = e.world().createObject("a");
@@ -170,6 +193,9 @@ TEST(Transforms, WatchesFollowATransformToItsNewParentAndEndWithTheLastUnwatch) 
   log.clear = false;
   part.transform().watch(log);
   part.transform().watch(log);  // counted: two entries on one transform
+  EXPECT_EQ(log.heard, Heard{"moved part"});
+  part.transform().clearMoved();
+  log.heard.clear();
   a.transform().setParent(&b.transform());
   EXPECT_EQ(log.heard, (Heard{"reparented part", "moved part"}));
   part.transform().setParent(nullptr);

@@ -94,6 +94,7 @@ struct BodyEntry {
   unsigned poseVersion = ~0u;
   bool dirty = true;
   bool poseCheck = false;  // it or one of its colliders moved since the last pose pass
+  bool watching = false;   // its transform is watched (not while parked)
   bool comMoved = false;   // only the centre of mass changed since the build
   bool inWorld = false;
   bool fresh = true;  // takes the component's stored velocities when first built
@@ -172,12 +173,13 @@ struct WorldState : TransformWatcher {
   };
   std::unordered_map<const Transform*, OnTransform> watched;
   // Watched transforms written since they were last collected; the moved colliders with objects
-  // of their own and the number of simulated bodies to check; whether move targets wait.
+  // of their own, and the simulated bodies to check (moved, or with move targets) with their
+  // number (the list may hold some twice, or some no longer to check).
   std::vector<Transform*> movedTransforms;
   std::vector<Transform*> movedScratch;
   std::vector<ColliderEntry*> movedColliders;
+  std::vector<BodyEntry*> bodyChecks;
   int bodiesToCheck = 0;
-  bool targetsPending = false;
   std::vector<BodyEntry*> ownWrites;  // bodies whose transforms the simulation just wrote
   unsigned long long nextOrder = 0;
   PhysicsWorld::WorkCounts counts;
@@ -193,6 +195,8 @@ struct WorldState : TransformWatcher {
   void watch(ColliderEntry& e);
   void unwatch(BodyEntry& b);
   void unwatch(ColliderEntry& e);
+  // The body moved or has a move target: the next sync looks at it.
+  void markBody(BodyEntry& b);
   // A collider's values were set: rebuilds only what the new values change.
   void colliderChanged(ColliderEntry& e);
   void beforeStep(float dt);
@@ -237,7 +241,6 @@ struct WorldState : TransformWatcher {
   void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
   void dropConstraint(JointEntry& j);
   void collectMoves();
-  void markBody(BodyEntry& b);
   void forgetOwnWrites();
   void syncPoses();
   void buildCollider(ColliderEntry& e);
