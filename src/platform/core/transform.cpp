@@ -50,6 +50,22 @@ void Transform::setRotation(Quat world) {
   setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
 }
 
+void Transform::setLocalPose(Vec3 p, Quat q) {
+  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+}
+
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+  setLocalPose(p, q);
+  bump();
+}
+
+void Transform::setPositionAndRotationUntold(Vec3 p, Quat q) {
+  setLocalPose(p, q);
+  ++version_;
+  ++writes_;
+}
+
 Vec3 Transform::lossyScale() const {
   return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
 }

@@ -58,10 +58,8 @@ class Transform {
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
   Vec3 lossyScale() const;
-  void setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
-  }
+  // One write.
+  void setPositionAndRotation(Vec3 p, Quat q);
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -105,6 +103,11 @@ class Transform {
   void watch(TransformWatcher& watcher);
   void unwatch();
   bool watched() const { return watches_ > 0; }
+  // The watches on this transform and on everything below it.
+  unsigned watchesHereAndBelow() const { return watchedBelow_; }
+  // As setPositionAndRotation, telling no watcher: for a watcher writing back what it mirrors,
+  // when nothing else it watches lies below.
+  void setPositionAndRotationUntold(Vec3 p, Quat q);
   // Whether the watcher was told of a move it has not cleared yet.
   bool moved() const { return moved_; }
   void clearMoved() { moved_ = false; }
@@ -128,6 +131,7 @@ class Transform {
     ++writes_;
     if (watchedBelow_ > 0) tellMoved(false);
   }
+  void setLocalPose(Vec3 world, Quat rotation);
   void tellMoved(bool reparented);
   void addWatchedBelow(int delta);
 };

@@ -52,7 +52,6 @@ void PhysicsWorld::add(Collider& collider) {
   e->order = state_->nextOrder++;
   collider.entry_ = e.get();
   collider.world_ = this;
-  state_->watch(*collider.entry_);
   state_->colliders.push_back(std::move(e));
   if (auto* w = dynamic_cast<WheelCollider*>(&collider)) state_->wheels.push_back(w);
   state_->structureDirty = true;
@@ -75,7 +74,6 @@ void PhysicsWorld::add(Rigidbody& body) {
   e->order = state_->nextOrder++;
   body.entry_ = e.get();
   body.world_ = this;
-  state_->watch(*body.entry_);
   state_->bodies.push_back(std::move(e));
   state_->structureDirty = true;
 }

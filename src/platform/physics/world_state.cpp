@@ -92,7 +92,7 @@ WorldState::~WorldState() {
   }
   for (auto& e : colliders) {
     if (e->object) world.removeCollisionObject(e->object.get());
-    e->collider->transform().unwatch();
+    if (e->watching) e->collider->transform().unwatch();
     e->collider->entry_ = nullptr;
     e->collider->world_ = nullptr;
   }
@@ -107,6 +107,8 @@ void WorldState::watch(BodyEntry& b) {
 }
 
 void WorldState::watch(ColliderEntry& e) {
+  if (e.watching) return;
+  e.watching = true;
   Transform& t = e.collider->transform();
   watched[&t].colliders.push_back(&e);
   t.watch(*this);
@@ -126,6 +128,8 @@ void WorldState::unwatch(BodyEntry& b) {
 }
 
 void WorldState::unwatch(ColliderEntry& e) {
+  if (!e.watching) return;
+  e.watching = false;
   Transform& t = e.collider->transform();
   t.unwatch();
   if (auto it = watched.find(&t); it != watched.end()) std::erase(it->second.colliders, &e);
@@ -136,8 +140,26 @@ void WorldState::unwatch(ColliderEntry& e) {
   std::erase(movedColliders, &e);
 }
 
+// What moved is marked at once: the next sync looks at those entries only.
 void WorldState::transformMoved(Transform& t) {
   movedTransforms.push_back(&t);
+  auto it = watched.find(&t);
+  if (it == watched.end()) return;
+  if (BodyEntry* b = it->second.body) markBody(*b);
+  for (ColliderEntry* e : it->second.colliders) {
+    if (e->object) {
+      if (!e->poseCheck) movedColliders.push_back(e);
+      e->poseCheck = true;
+    } else if (e->inCompound) {
+      e->poseCheck = true;
+      markBody(*e->inCompound);
+    }
+  }
+}
+
+void WorldState::clearMoves() {
+  for (Transform* t : movedTransforms) t->clearMoved();
+  movedTransforms.clear();
 }
 
 void WorldState::transformReparented(Transform&) {
@@ -213,8 +235,9 @@ void WorldState::sync() {
   if (centresPending) moveCentres();
   // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between,
   // and most writes move nothing simulated (cameras, visual parts, parked ragdoll bones).
-  if (!movedTransforms.empty()) collectMoves();
-  if (bodiesToCheck > 0 || !movedColliders.empty()) {
+  // Cleared all together, as watching asks; later writes are told afresh.
+  clearMoves();
+  if (!bodyChecks.empty() || !movedColliders.empty()) {
     syncPoses();
     if (structureDirty) syncStructure();
   }
@@ -289,6 +312,11 @@ void WorldState::buildCollider(ColliderEntry& e) {
   e.builtScale = t.lossyScale();
   e.builtAttached = e.attached;
   e.dirty = false;
+  // Without a shape (a wheel) there is nothing to place.
+  if (e.shape)
+    watch(e);
+  else
+    unwatch(e);
   if (!e.shape) return;
   if (e.owner) {
     e.owner->dirty = true;
@@ -579,43 +607,18 @@ void WorldState::markBody(BodyEntry& b) {
   if (b.poseCheck || !b.body || b.parked) return;
   b.poseCheck = true;
   bodyChecks.push_back(&b);
-  ++bodiesToCheck;
 }
 
-// Writes made later (a dynamic body taking its move target in the pose pass) are told afresh.
-void WorldState::collectMoves() {
-  movedScratch.swap(movedTransforms);
-  for (Transform* t : movedScratch) {
-    t->clearMoved();
-    auto it = watched.find(t);
-    if (it == watched.end()) continue;
-    if (BodyEntry* b = it->second.body) markBody(*b);
-    for (ColliderEntry* e : it->second.colliders) {
-      if (e->object) {
-        if (!e->poseCheck) movedColliders.push_back(e);
-        e->poseCheck = true;
-      } else if (e->inCompound) {
-        e->poseCheck = true;
-        markBody(*e->inCompound);
-      }
-    }
-  }
-  movedScratch.clear();
-}
-
-// The simulation wrote these bodies' transforms itself and took note: the checks their writes
-// asked for (the body, its shapes) have nothing to find, unless something else moved the body
-// since (its parent, written after it).
-void WorldState::forgetOwnWrites() {
-  collectMoves();
-  for (BodyEntry* b : ownWrites) {
-    if (!b->poseCheck || chainVersion(b->rb->transform()) != b->poseVersion) continue;
-    b->poseCheck = false;
-    --bodiesToCheck;
-    for (ColliderEntry* e : b->children) e->poseCheck = false;
-  }
-  ownWrites.clear();
-  if (bodiesToCheck == 0) bodyChecks.clear();
+// The simulation's own write of a body's pose is news to nothing it holds for the body (its
+// shapes sit where they sat on it), so it is told only when other watched things lie below.
+void WorldState::writePose(BodyEntry& b, Vec3 p, Quat q) {
+  Transform& t = b.rb->transform();
+  const unsigned own = (b.watching ? 1u : 0u) + static_cast<unsigned>(b.children.size());
+  if (t.watchesHereAndBelow() == own)
+    t.setPositionAndRotationUntold(p, q);
+  else
+    t.setPositionAndRotation(p, q);
+  b.poseVersion = chainVersion(t);
 }
 
 void WorldState::syncPoses() {
@@ -648,10 +651,8 @@ void WorldState::syncPoses() {
             [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
   std::vector<BodyEntry*> checks;
   checks.swap(bodyChecks);
-  bodiesToCheck = 0;
   for (BodyEntry* bp : checks) {
     BodyEntry& b = *bp;
-    if (!b.poseCheck) continue;  // twice in the list, or its own write
     b.poseCheck = false;
     // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
     if (!b.body || b.parked) continue;
@@ -680,10 +681,7 @@ void WorldState::syncPoses() {
     b.targetRotation.reset();
     b.movedToTarget = moved;
     // The transform takes the target too, so a rebuild later in this sync keeps the move.
-    if (moved && !rb.isKinematic()) {
-      t.setPositionAndRotation(p, q);
-      ownWrites.push_back(&b);
-    }
+    if (moved && !rb.isKinematic()) writePose(b, p, q);
     if (rb.isKinematic()) {
       // Only the pose: Bullet derives the velocity that pushes dynamic bodies from the move.
       b.body->setWorldTransform(bodyPose(b, p, q));
@@ -696,7 +694,6 @@ void WorldState::syncPoses() {
   }
   checks.clear();
   if (bodyChecks.empty()) bodyChecks.swap(checks);  // keeps the capacity
-  forgetOwnWrites();
 }
 
 void WorldState::beforeStep(float dt) {
@@ -982,7 +979,6 @@ void WorldState::sweepFastBodies() {
 }
 
 void WorldState::afterStep() {
-  collectMoves();  // what moved before is still checked
   for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
     Rigidbody& rb = *b.rb;
@@ -997,13 +993,8 @@ void WorldState::afterStep() {
     if (!write) continue;
     const btTransform& tr = body.getWorldTransform();
     Quat q = toQuat(tr.getRotation()).normalized();
-    Transform& t = rb.transform();
-    t.setPosition(toVec(tr.getOrigin()) - q * b.com);
-    t.setRotation(q);
-    b.poseVersion = chainVersion(t);
-    if (!b.poseCheck) ownWrites.push_back(&b);
+    writePose(b, toVec(tr.getOrigin()) - q * b.com, q);
   }
-  forgetOwnWrites();
 }
 
 namespace {
@@ -1253,9 +1244,7 @@ void WorldState::removeBody(Rigidbody& rb) {
     }
   if (b.inWorld) world.removeRigidBody(b.body.get());
   std::erase(simulated, &b);
-  if (b.poseCheck) --bodiesToCheck;
   std::erase(bodyChecks, &b);
-  std::erase(ownWrites, &b);
   unwatch(b);
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;

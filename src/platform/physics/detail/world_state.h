@@ -75,6 +75,7 @@ struct ColliderEntry {
   unsigned poseVersion = ~0u;
   bool dirty = true;
   bool poseCheck = false;           // its transform moved since the last pose pass
+  bool watching = false;            // its transform is watched (while it has a shape)
   BodyEntry* inCompound = nullptr;  // the body whose compound holds `shape` now
   BodyEntry* builtAttached = nullptr;
   bool indexed = false;  // queries find its triangles in the static mesh index
@@ -172,15 +173,11 @@ struct WorldState : TransformWatcher {
     std::vector<ColliderEntry*> colliders;
   };
   std::unordered_map<const Transform*, OnTransform> watched;
-  // Watched transforms written since they were last collected; the moved colliders with objects
-  // of their own, and the simulated bodies to check (moved, or with move targets) with their
-  // number (the list may hold some twice, or some no longer to check).
+  // Watched transforms told moved and not yet cleared; the moved colliders with objects of their
+  // own, and the simulated bodies to check (moved, or with move targets).
   std::vector<Transform*> movedTransforms;
-  std::vector<Transform*> movedScratch;
   std::vector<ColliderEntry*> movedColliders;
   std::vector<BodyEntry*> bodyChecks;
-  int bodiesToCheck = 0;
-  std::vector<BodyEntry*> ownWrites;  // bodies whose transforms the simulation just wrote
   unsigned long long nextOrder = 0;
   PhysicsWorld::WorkCounts counts;
   StaticMeshIndex staticMeshes;
@@ -240,8 +237,9 @@ struct WorldState : TransformWatcher {
   void syncJoints();
   void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
   void dropConstraint(JointEntry& j);
-  void collectMoves();
-  void forgetOwnWrites();
+  void clearMoves();
+  // Writes back a body's pose, telling the watched things below it only if there are any.
+  void writePose(BodyEntry& b, Vec3 p, Quat q);
   void syncPoses();
   void buildCollider(ColliderEntry& e);
   void dropOwnObject(ColliderEntry& e);
