@@ -63,7 +63,6 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
 void Transform::setPositionAndRotationUntold(Vec3 p, Quat q) {
   setLocalPose(p, q);
   ++version_;
-  ++writes_;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -92,9 +92,6 @@ class Transform {
 
   // Bumped by every local write; the physics layer uses it to notice teleports.
   unsigned version() const { return version_; }
-  // Bumped by every local write of any transform: the physics layer skips its pose pass when
-  // nothing moved since the last one.
-  static unsigned long long writeCount() { return writes_; }
 
   // Counted: every watch needs its unwatch, and all of one transform's come from one watcher,
   // which clears the moves it was told all together (a transform told already tells nothing
@@ -125,13 +122,11 @@ class Transform {
   unsigned watches_ = 0;
   unsigned watchedBelow_ = 0;  // watches on this transform and its descendants
   bool moved_ = false;
-  static inline unsigned long long writes_ = 0;
   void bump() {
     ++version_;
-    ++writes_;
     if (watchedBelow_ > 0) tellMoved(false);
   }
-  void setLocalPose(Vec3 world, Quat rotation);
+  void setLocalPose(Vec3 worldPosition, Quat worldRotation);
   void tellMoved(bool reparented);
   void addWatchedBelow(int delta);
 };
