@@ -137,6 +137,12 @@ void WorldState::unwatch(ColliderEntry& e) {
     watched.erase(&t);
     std::erase(movedTransforms, &t);
   }
+  forgetCheck(e);
+}
+
+void WorldState::forgetCheck(ColliderEntry& e) {
+  if (!e.poseCheck) return;
+  e.poseCheck = false;
   std::erase(movedColliders, &e);
 }
 
@@ -296,6 +302,7 @@ void WorldState::dropOwnObject(ColliderEntry& e) {
 
 void WorldState::buildCollider(ColliderEntry& e) {
   ++counts.shapeBuilds;
+  forgetCheck(e);  // placed where it is now
   detachShape(e);
   dropOwnObject(e);
   Collider& c = *e.collider;
@@ -414,6 +421,7 @@ void WorldState::buildBody(BodyEntry& b) {
     b.children[i]->childIndex = static_cast<int>(i);
     b.children[i]->inCompound = &b;
     b.children[i]->place = placeOnBody(*b.children[i], t);
+    b.children[i]->poseCheck = false;
   }
   if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
   btCollisionShape* shape = n ? static_cast<btCollisionShape*>(compound.get()) : b.empty.get();

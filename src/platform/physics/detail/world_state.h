@@ -238,6 +238,8 @@ struct WorldState : TransformWatcher {
   void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
   void dropConstraint(JointEntry& j);
   void clearMoves();
+  // Drops a collider's pending pose check (it is rebuilt or no longer watched).
+  void forgetCheck(ColliderEntry& e);
   // Writes back a body's pose, telling the watched things below it only if there are any.
   void writePose(BodyEntry& b, Vec3 p, Quat q);
   void syncPoses();
