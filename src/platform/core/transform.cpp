@@ -50,6 +50,21 @@ void Transform::setRotation(Quat world) {
   setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world);
 }
 
+void Transform::setLocalPose(Vec3 p, Quat q) {
+  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+}
+
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+  setLocalPose(p, q);
+  bump();
+}
+
+void Transform::setPositionAndRotationUntold(Vec3 p, Quat q) {
+  setLocalPose(p, q);
+  ++version_;
+}
+
 Vec3 Transform::lossyScale() const {
   return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
 }
@@ -91,9 +106,17 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   Vec3 worldPos = position();
   Quat worldRot = rotation();
   Vec3 worldScale = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  const int watched = static_cast<int>(watchedBelow_);
+  if (parent_) {
+    parent_->addWatchedBelow(-watched);
+    std::erase(parent_->children_, this);
+  }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->addWatchedBelow(watched);
+  }
+  if (watchedBelow_ > 0) tellMoved(true);
   if (worldPositionStays) {
     setPosition(worldPos);
     setRotation(worldRot);
@@ -101,6 +124,47 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   }
   bump();
   owner_.world().onParentChanged(owner_);
+}
+
+void Transform::watch(TransformWatcher& watcher) {
+  watcher_ = &watcher;
+  ++watches_;
+  addWatchedBelow(1);
+  // Told as moved, like everything watched below a moved transform (which tellMoved relies on).
+  if (!moved_) {
+    moved_ = true;
+    watcher.transformMoved(*this);
+  }
+}
+
+void Transform::unwatch() {
+  if (watches_ == 0) return;
+  --watches_;
+  addWatchedBelow(-1);
+  if (watches_ == 0) {
+    watcher_ = nullptr;
+    moved_ = false;
+  }
+}
+
+void Transform::addWatchedBelow(int delta) {
+  for (Transform* t = this; t; t = t->parent_)
+    t->watchedBelow_ = static_cast<unsigned>(static_cast<int>(t->watchedBelow_) + delta);
+}
+
+// Down the branches that hold a watched transform only, and not below one told already: its
+// watched descendants were told with it.
+void Transform::tellMoved(bool reparented) {
+  if (watches_ > 0) {
+    if (reparented) watcher_->transformReparented(*this);
+    if (moved_ && !reparented) return;
+    if (!moved_) {
+      moved_ = true;
+      watcher_->transformMoved(*this);
+    }
+  }
+  for (Transform* c : children_)
+    if (c->watchedBelow_ > 0) c->tellMoved(reparented);
 }
 
 bool Transform::isChildOf(const Transform& other) const {

@@ -10,6 +10,20 @@
 namespace platform {
 
 class GameObject;
+class Transform;
+
+// Mirrors some transforms elsewhere (the physics world) and hears when one of them moves, so
+// that it looks only at those instead of at everything on each write.
+class TransformWatcher {
+ public:
+  // `t` or one of its ancestors was written. Told once until `t.clearMoved()`.
+  virtual void transformMoved(Transform& t) = 0;
+  // `t` or one of its ancestors took a new parent (told every time).
+  virtual void transformReparented(Transform& t) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -44,10 +58,8 @@ class Transform {
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
   Vec3 lossyScale() const;
-  void setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
-  }
+  // One write.
+  void setPositionAndRotation(Vec3 p, Quat q);
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -80,9 +92,22 @@ class Transform {
 
   // Bumped by every local write; the physics layer uses it to notice teleports.
   unsigned version() const { return version_; }
-  // Bumped by every local write of any transform: the physics layer skips its pose pass when
-  // nothing moved since the last one.
-  static unsigned long long writeCount() { return writes_; }
+
+  // Counted: every watch needs its unwatch, and all of one transform's come from one watcher,
+  // which clears the moves it was told all together (a transform told already tells nothing
+  // below it again). Writes to transforms with no watched one at or below them cost nothing
+  // more.
+  void watch(TransformWatcher& watcher);
+  void unwatch();
+  bool watched() const { return watches_ > 0; }
+  // The watches on this transform and on everything below it.
+  unsigned watchesHereAndBelow() const { return watchedBelow_; }
+  // As setPositionAndRotation, telling no watcher: for a watcher writing back what it mirrors,
+  // when nothing else it watches lies below.
+  void setPositionAndRotationUntold(Vec3 p, Quat q);
+  // Whether the watcher was told of a move it has not cleared yet.
+  bool moved() const { return moved_; }
+  void clearMoved() { moved_ = false; }
 
  private:
   friend class World;
@@ -93,11 +118,17 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   unsigned version_ = 0;
-  static inline unsigned long long writes_ = 0;
+  TransformWatcher* watcher_ = nullptr;
+  unsigned watches_ = 0;
+  unsigned watchedBelow_ = 0;  // watches on this transform and its descendants
+  bool moved_ = false;
   void bump() {
     ++version_;
-    ++writes_;
+    if (watchedBelow_ > 0) tellMoved(false);
   }
+  void setLocalPose(Vec3 worldPosition, Quat worldRotation);
+  void tellMoved(bool reparented);
+  void addWatchedBelow(int delta);
 };
 
 }  // namespace platform

@@ -28,6 +28,8 @@ struct ColliderShape {
   int axis = 1;      // capsule: 0 x, 1 y, 2 z
   const std::vector<Vec3>* vertices = nullptr;
   const std::vector<uint32_t>* indices = nullptr;
+  // Mesh descriptions compare their arrays by address only.
+  bool operator==(const ColliderShape&) const = default;
 };
 
 class Collider : public Component {

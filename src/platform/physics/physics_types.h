@@ -66,6 +66,7 @@ struct Collision {
 struct PhysicsMaterial {
   float friction = 0.6f;
   float bounciness = 0.0f;
+  bool operator==(const PhysicsMaterial&) const = default;
 };
 
 }  // namespace platform

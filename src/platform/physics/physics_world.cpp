@@ -50,6 +50,7 @@ void PhysicsWorld::add(Collider& collider) {
   if (collider.world_) return;
   auto e = std::make_unique<detail::ColliderEntry>();
   e->collider = &collider;
+  e->order = state_->nextOrder++;
   collider.entry_ = e.get();
   collider.world_ = this;
   state_->colliders.push_back(std::move(e));
@@ -71,6 +72,7 @@ void PhysicsWorld::add(Rigidbody& body) {
   if (body.world_) return;
   auto e = std::make_unique<detail::BodyEntry>();
   e->rb = &body;
+  e->order = state_->nextOrder++;
   body.entry_ = e.get();
   body.world_ = this;
   state_->bodies.push_back(std::move(e));
@@ -135,10 +137,7 @@ bool PhysicsWorld::isIgnoringCollision(const Rigidbody& a, const Rigidbody& b) c
 }
 
 void PhysicsWorld::colliderChanged(Collider& collider) {
-  if (detail::ColliderEntry* e = state_->entryOf(collider)) {
-    e->dirty = true;
-    state_->structureDirty = true;
-  }
+  if (detail::ColliderEntry* e = state_->entryOf(collider)) state_->colliderChanged(*e);
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& body) {
@@ -151,8 +150,12 @@ void PhysicsWorld::bodyChanged(Rigidbody& body) {
 void PhysicsWorld::centreOfMassChanged(Rigidbody& body) {
   if (detail::BodyEntry* e = detail::BodyEntry::entryOf(body); e && body.world_ == this) {
     e->comMoved = true;
-    state_->structureDirty = true;
+    state_->centresPending = true;
   }
+}
+
+const PhysicsWorld::WorkCounts& PhysicsWorld::workCounts() const {
+  return state_->counts;
 }
 
 }  // namespace platform

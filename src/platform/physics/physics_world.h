@@ -54,6 +54,16 @@ class PhysicsWorld : public EngineModule {
   // Ray queries asked so far (raycast and raycastIgnoring), for benchmarks.
   uint64_t rayCount() const { return rays_; }
 
+  // How often the world did its heavier kinds of work, for tests and benchmarks.
+  struct WorkCounts {
+    uint64_t poseSyncs = 0;       // passes pushing moved objects into the simulation
+    uint64_t structureSyncs = 0;  // passes matching every collider with its body
+    uint64_t bodyBuilds = 0;      // bodies built or rebuilt
+    uint64_t shapeBuilds = 0;     // collider shapes built or rebuilt
+    uint64_t centreMoves = 0;     // centres of mass moved in place
+  };
+  const WorkCounts& workCounts() const;
+
   void physicsStep(Engine& engine, float dt) override;
 
   // Engine side: components register while they are shown.

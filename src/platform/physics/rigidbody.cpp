@@ -66,7 +66,9 @@ void Rigidbody::onHidden() {
 }
 
 void Rigidbody::setMass(float mass) {
-  mass_ = std::max(mass, 1e-4f);
+  mass = std::max(mass, 1e-4f);
+  if (mass == mass_) return;
+  mass_ = mass;
   if (world_) world_->bodyChanged(*this);
 }
 
@@ -171,7 +173,7 @@ void Rigidbody::movePosition(Vec3 p) {
   if (!simulated || !isKinematic_) transform().setPosition(p);
   if (simulated) {
     entry_->targetPosition = p;
-    world_->state().targetsPending = true;
+    world_->state().markBody(*entry_);
   }
 }
 
@@ -181,7 +183,7 @@ void Rigidbody::moveRotation(Quat q) {
   if (!simulated || !isKinematic_) transform().setRotation(q);
   if (simulated) {
     entry_->targetRotation = q;
-    world_->state().targetsPending = true;
+    world_->state().markBody(*entry_);
   }
 }
 

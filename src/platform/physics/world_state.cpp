@@ -12,13 +12,6 @@
 namespace platform::detail {
 
 namespace {
-// Sum of the local versions from `t` up to (not including) `stop`; any write below changes it.
-unsigned versionBelow(const Transform& t, const Transform* stop) {
-  unsigned v = 0;
-  for (const Transform* p = &t; p && p != stop; p = p->parent()) v += p->version();
-  return v;
-}
-
 btTransform colliderPose(const ColliderEntry& e) {
   const Transform& t = e.collider->transform();
   return btTransform(toBt(t.rotation()), toBt(t.transformPoint(e.center)));
@@ -34,6 +27,24 @@ bool hasAnyRotationFreeze(RigidbodyConstraints c) {
          hasFlag(c, RigidbodyConstraints::FreezeRotationZ);
 }
 
+// From the local values on the way up, so that the same values give the same place exactly.
+PlaceOnBody placeOnBody(const ColliderEntry& e, const Transform& body) {
+  PlaceOnBody place{e.center, Quat::identity()};
+  for (const Transform* t = &e.collider->transform(); t && t != &body; t = t->parent()) {
+    place.position =
+        t->localPosition() + t->localRotation() * scale(t->localScale(), place.position);
+    place.rotation = t->localRotation() * place.rotation;
+  }
+  return place;
+}
+
+// A ball turned about its centre (a spinning wheel) is the same shape in the same place.
+bool samePlace(const ColliderEntry& e, const PlaceOnBody& place) {
+  if (e.shape && e.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return place.position == e.place.position;
+  return place == e.place;
+}
+
 Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
   if (!hasAnyRotationFreeze(c)) return w;
   Vec3 local = q.inverse() * w;
@@ -44,8 +55,11 @@ Vec3 withoutFrozenSpin(Vec3 w, Quat q, RigidbodyConstraints c) {
 }
 }  // namespace
 
+// Sum of the local versions from `t` up to the root; any write on the way changes it.
 unsigned chainVersion(const Transform& t) {
-  return versionBelow(t, nullptr);
+  unsigned v = 0;
+  for (const Transform* p = &t; p; p = p->parent()) v += p->version();
+  return v;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -72,14 +86,91 @@ WorldState::~WorldState() {
   }
   for (auto& b : bodies) {
     if (b->inWorld) world.removeRigidBody(b->body.get());
+    if (b->watching) b->rb->transform().unwatch();  // the map goes with this state
     b->rb->entry_ = nullptr;
     b->rb->world_ = nullptr;
   }
   for (auto& e : colliders) {
     if (e->object) world.removeCollisionObject(e->object.get());
+    if (e->watching) e->collider->transform().unwatch();
     e->collider->entry_ = nullptr;
     e->collider->world_ = nullptr;
   }
+}
+
+void WorldState::watch(BodyEntry& b) {
+  if (b.watching) return;
+  b.watching = true;
+  Transform& t = b.rb->transform();
+  watched[&t].body = &b;
+  t.watch(*this);
+}
+
+void WorldState::watch(ColliderEntry& e) {
+  if (e.watching) return;
+  e.watching = true;
+  Transform& t = e.collider->transform();
+  watched[&t].colliders.push_back(&e);
+  t.watch(*this);
+}
+
+void WorldState::unwatch(BodyEntry& b) {
+  if (!b.watching) return;
+  b.watching = false;
+  Transform& t = b.rb->transform();
+  t.unwatch();
+  auto it = watched.find(&t);
+  if (it != watched.end() && it->second.body == &b) it->second.body = nullptr;
+  if (!t.watched()) {
+    watched.erase(&t);
+    std::erase(movedTransforms, &t);
+  }
+}
+
+void WorldState::unwatch(ColliderEntry& e) {
+  if (!e.watching) return;
+  e.watching = false;
+  Transform& t = e.collider->transform();
+  t.unwatch();
+  if (auto it = watched.find(&t); it != watched.end()) std::erase(it->second.colliders, &e);
+  if (!t.watched()) {
+    watched.erase(&t);
+    std::erase(movedTransforms, &t);
+  }
+  forgetCheck(e);
+}
+
+void WorldState::forgetCheck(ColliderEntry& e) {
+  if (!e.poseCheck) return;
+  e.poseCheck = false;
+  std::erase(movedColliders, &e);
+}
+
+// What moved is marked at once: the next sync looks at those entries only.
+void WorldState::transformMoved(Transform& t) {
+  movedTransforms.push_back(&t);
+  auto it = watched.find(&t);
+  if (it == watched.end()) return;
+  if (BodyEntry* b = it->second.body) markBody(*b);
+  for (ColliderEntry* e : it->second.colliders) {
+    if (e->object) {
+      if (!e->poseCheck) movedColliders.push_back(e);
+      e->poseCheck = true;
+    } else if (e->inCompound) {
+      e->poseCheck = true;
+      markBody(*e->inCompound);
+    }
+  }
+}
+
+void WorldState::clearMoves() {
+  for (Transform* t : movedTransforms) t->clearMoved();
+  movedTransforms.clear();
+}
+
+void WorldState::transformReparented(Transform&) {
+  // Its colliders may belong to another body now.
+  structureDirty = true;
 }
 
 ColliderEntry* WorldState::entryOf(const Collider& c) const {
@@ -146,14 +237,15 @@ bool WorldState::pairAllowed(const btCollisionObject* a, const btCollisionObject
 }
 
 void WorldState::sync() {
-  const bool rebuilt = structureDirty;
   syncStructure();
-  // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between.
-  if (rebuilt || targetsPending || Transform::writeCount() != syncedWrites) {
-    targetsPending = false;
+  if (centresPending) moveCentres();
+  // Queries come in runs (a bike's two wheels, a rider's probes) with nothing moved between,
+  // and most writes move nothing simulated (cameras, visual parts, parked ragdoll bones).
+  // Cleared all together, as watching asks; later writes are told afresh.
+  clearMoves();
+  if (!bodyChecks.empty() || !movedColliders.empty()) {
     syncPoses();
     if (structureDirty) syncStructure();
-    syncedWrites = Transform::writeCount();
   }
   if (jointsDirty) syncJoints();
 }
@@ -161,6 +253,8 @@ void WorldState::sync() {
 void WorldState::syncStructure() {
   if (!structureDirty) return;
   structureDirty = false;
+  centresPending = false;  // the body pass below moves them
+  ++counts.structureSyncs;
   for (auto& ep : colliders) {
     ColliderEntry& e = *ep;
     BodyEntry* body = bodyFor(*e.collider);
@@ -207,11 +301,16 @@ void WorldState::dropOwnObject(ColliderEntry& e) {
 }
 
 void WorldState::buildCollider(ColliderEntry& e) {
+  ++counts.shapeBuilds;
+  forgetCheck(e);  // placed where it is now
   detachShape(e);
   dropOwnObject(e);
   Collider& c = *e.collider;
   Transform& t = c.transform();
   ColliderShape desc = c.shape();
+  e.builtShape = desc;
+  e.builtTrigger = c.isTrigger();
+  e.builtMaterial = c.material();
   BuiltShape built = buildShape(desc, t.lossyScale(), e.owner == nullptr);
   e.shape = std::move(built.shape);
   e.mesh = std::move(built.mesh);
@@ -220,6 +319,11 @@ void WorldState::buildCollider(ColliderEntry& e) {
   e.builtScale = t.lossyScale();
   e.builtAttached = e.attached;
   e.dirty = false;
+  // Without a shape (a wheel) there is nothing to place.
+  if (e.shape)
+    watch(e);
+  else
+    unwatch(e);
   if (!e.shape) return;
   if (e.owner) {
     e.owner->dirty = true;
@@ -273,6 +377,7 @@ void WorldState::placeBody(BodyEntry& b) {
 }
 
 void WorldState::buildBody(BodyEntry& b) {
+  ++counts.bodyBuilds;
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   if (b.inWorld) {
@@ -315,6 +420,8 @@ void WorldState::buildBody(BodyEntry& b) {
     compound->addChildShape(tr, b.children[i]->shape.get());
     b.children[i]->childIndex = static_cast<int>(i);
     b.children[i]->inCompound = &b;
+    b.children[i]->place = placeOnBody(*b.children[i], t);
+    b.children[i]->poseCheck = false;
   }
   if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
   btCollisionShape* shape = n ? static_cast<btCollisionShape*>(compound.get()) : b.empty.get();
@@ -396,10 +503,15 @@ void WorldState::buildBody(BodyEntry& b) {
     world.addRigidBody(&body);
   }
   b.inWorld = !b.parked;
+  // A parked body's moves matter to nothing simulated: its writes (a ragdoll's animated bones)
+  // are not watched.
+  if (b.parked)
+    unwatch(b);
+  else
+    watch(b);
+  if (b.targetPosition || b.targetRotation) markBody(b);
   ++b.generation;
   if (!joints.empty()) jointsDirty = true;
-  b.childVersion = 0;
-  for (ColliderEntry* e : b.children) b.childVersion += versionBelow(e->collider->transform(), &t);
   b.dirty = false;
   b.comMoved = false;
 }
@@ -430,6 +542,7 @@ void WorldState::moveCentreOfMass(BodyEntry& b) {
   const Rigidbody& rb = *b.rb;
   Vec3 com = rb.comSet_ ? rb.com_ : b.autoCom;
   if (com == b.com) return;
+  ++counts.centreMoves;
   btVector3 shift = toBt(com - b.com);
   b.com = com;
   if (b.compound) {
@@ -446,15 +559,84 @@ void WorldState::moveCentreOfMass(BodyEntry& b) {
   if (b.activeJoints > 0) jointsDirty = true;
   if (!b.inWorld) return;
   world.updateSingleAabb(b.body.get());
+  forgetContacts(*b.body);
+}
+
+void WorldState::forgetContacts(const btCollisionObject& object) {
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    if (m->getBody0() == b.body.get() || m->getBody1() == b.body.get()) m->clearManifold();
+    if (m->getBody0() == &object || m->getBody1() == &object) m->clearManifold();
   }
 }
 
+void WorldState::moveCentres() {
+  centresPending = false;
+  for (auto& b : bodies)
+    if (b->comMoved && !b->dirty) moveCentreOfMass(*b);
+}
+
+// The shape, its kind (trigger or solid) or a mesh changed: rebuild. A new material is set on
+// what holds it (Bullet takes it into the contacts it holds at their next update).
+void WorldState::colliderChanged(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  const ColliderShape desc = c.shape();
+  const bool mesh =
+      desc.kind == ColliderShape::Kind::Mesh || desc.kind == ColliderShape::Kind::ConvexMesh;
+  if (e.dirty || mesh || !(desc == e.builtShape) || c.isTrigger() != e.builtTrigger) {
+    e.dirty = true;
+    structureDirty = true;
+    return;
+  }
+  if (c.material() != e.builtMaterial) applyMaterial(e);
+}
+
+void WorldState::applyMaterial(ColliderEntry& e) {
+  const Collider& c = *e.collider;
+  e.builtMaterial = c.material();
+  if (e.object) {
+    e.object->setFriction(c.friction());
+    e.object->setRestitution(c.bounciness());
+    return;
+  }
+  BodyEntry* b = e.inCompound;
+  if (!b || !b->body || b->dirty || b->children.empty()) return;
+  // The body's material is its colliders' mean, as a build makes it.
+  PhysicsMaterial mean{0, 0};
+  for (const ColliderEntry* child : b->children) {
+    mean.friction += child->collider->friction();
+    mean.bounciness += child->collider->bounciness();
+  }
+  const float n = static_cast<float>(b->children.size());
+  b->body->setFriction(mean.friction / n);
+  b->body->setRestitution(mean.bounciness / n);
+}
+
+void WorldState::markBody(BodyEntry& b) {
+  if (b.poseCheck || !b.body || b.parked) return;
+  b.poseCheck = true;
+  bodyChecks.push_back(&b);
+}
+
+// The simulation's own write of a body's pose is news to nothing it holds for the body (its
+// shapes sit where they sat on it), so it is told only when other watched things lie below.
+void WorldState::writePose(BodyEntry& b, Vec3 p, Quat q) {
+  Transform& t = b.rb->transform();
+  const unsigned own = (b.watching ? 1u : 0u) + static_cast<unsigned>(b.children.size());
+  if (t.watchesHereAndBelow() == own)
+    t.setPositionAndRotationUntold(p, q);
+  else
+    t.setPositionAndRotation(p, q);
+  b.poseVersion = chainVersion(t);
+}
+
 void WorldState::syncPoses() {
-  for (auto& ep : colliders) {
+  ++counts.poseSyncs;
+  // In registration order, as Bullet's broadphase saw them before.
+  std::sort(movedColliders.begin(), movedColliders.end(),
+            [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+  for (ColliderEntry* ep : movedColliders) {
     ColliderEntry& e = *ep;
+    e.poseCheck = false;
     if (!e.object) continue;
     Transform& t = e.collider->transform();
     unsigned v = chainVersion(t);
@@ -472,25 +654,34 @@ void WorldState::syncPoses() {
       staticMeshesDirty = true;
     }
   }
-  // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
-  for (BodyEntry* bp : simulated) {
+  movedColliders.clear();
+  std::sort(bodyChecks.begin(), bodyChecks.end(),
+            [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+  std::vector<BodyEntry*> checks;
+  checks.swap(bodyChecks);
+  for (BodyEntry* bp : checks) {
     BodyEntry& b = *bp;
+    b.poseCheck = false;
+    // Nothing simulates a parked body: its pose is its transform's (moves go straight there).
+    if (!b.body || b.parked) continue;
+    bool moved = b.targetPosition || b.targetRotation;
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
-    unsigned children = 0;
-    for (ColliderEntry* e : b.children) children += versionBelow(e->collider->transform(), &t);
     const unsigned v = chainVersion(t);
-    // Scale changes only with a transform write somewhere on the chain; queries sync every ray,
-    // so the scales are compared only then.
-    if (children != b.childVersion || v != b.poseVersion)
-      for (ColliderEntry* e : b.children)
-        if (e->collider->transform().lossyScale() != e->builtScale) e->dirty = true;
-    if (children != b.childVersion) {
-      // A collider moved on the body: rebuild the compound (and any rescaled shapes).
-      b.dirty = true;
-      structureDirty = true;
+    for (ColliderEntry* e : b.children) {
+      // A write above the body may rescale every shape; one below it moves only its own.
+      if (!e->poseCheck && v == b.poseVersion) continue;
+      const bool below = e->poseCheck;
+      e->poseCheck = false;
+      if (e->collider->transform().lossyScale() != e->builtScale) {
+        e->dirty = true;
+        structureDirty = true;
+      } else if (below && !samePlace(*e, placeOnBody(*e, t))) {
+        // A collider moved on the body: rebuild the compound.
+        b.dirty = true;
+        structureDirty = true;
+      }
     }
-    bool moved = b.targetPosition || b.targetRotation;
     if (!moved && v == b.poseVersion) continue;
     Vec3 p = b.targetPosition.value_or(t.position());
     Quat q = b.targetRotation.value_or(t.rotation()).normalized();
@@ -498,7 +689,7 @@ void WorldState::syncPoses() {
     b.targetRotation.reset();
     b.movedToTarget = moved;
     // The transform takes the target too, so a rebuild later in this sync keeps the move.
-    if (moved && !rb.isKinematic()) t.setPositionAndRotation(p, q);
+    if (moved && !rb.isKinematic()) writePose(b, p, q);
     if (rb.isKinematic()) {
       // Only the pose: Bullet derives the velocity that pushes dynamic bodies from the move.
       b.body->setWorldTransform(bodyPose(b, p, q));
@@ -509,6 +700,8 @@ void WorldState::syncPoses() {
     world.updateSingleAabb(b.body.get());
     b.poseVersion = chainVersion(t);
   }
+  checks.clear();
+  if (bodyChecks.empty()) bodyChecks.swap(checks);  // keeps the capacity
 }
 
 void WorldState::beforeStep(float dt) {
@@ -808,10 +1001,7 @@ void WorldState::afterStep() {
     if (!write) continue;
     const btTransform& tr = body.getWorldTransform();
     Quat q = toQuat(tr.getRotation()).normalized();
-    Transform& t = rb.transform();
-    t.setPosition(toVec(tr.getOrigin()) - q * b.com);
-    t.setRotation(q);
-    b.poseVersion = chainVersion(t);
+    writePose(b, toVec(tr.getOrigin()) - q * b.com, q);
   }
 }
 
@@ -1043,6 +1233,7 @@ void WorldState::removeCollider(Collider& c) {
   ColliderEntry& e = **it;
   detachShape(e);
   dropOwnObject(e);
+  unwatch(e);
   std::erase(wheels, static_cast<WheelCollider*>(dynamic_cast<WheelCollider*>(&c)));
   c.entry_ = nullptr;
   c.world_ = nullptr;
@@ -1061,6 +1252,8 @@ void WorldState::removeBody(Rigidbody& rb) {
     }
   if (b.inWorld) world.removeRigidBody(b.body.get());
   std::erase(simulated, &b);
+  std::erase(bodyChecks, &b);
+  unwatch(b);
   for (auto& e : colliders) {
     if (e->inCompound == &b) e->inCompound = nullptr;
     if (e->owner == &b || e->attached == &b || e->builtAttached == &b) {

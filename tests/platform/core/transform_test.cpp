@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 using namespace platform;
 
@@ -102,6 +106,115 @@ TEST(Transforms, ParentingPassesActivationDown) {
   panel.transform().setParent(&text.transform());
   text.transform().setParent(&panel.transform());
   EXPECT_EQ(text.transform().parent(), nullptr);
+}
+
+// Names what it hears; with `clear`, clears each move at once so that the next is told again.
+struct WatchLog : TransformWatcher {
+  std::vector<std::string> heard;
+  bool clear = true;
+  void transformMoved(Transform& t) override {
+    heard.push_back("moved " + t.gameObject().name());
+    if (clear) t.clearMoved();
+  }
+  void transformReparented(Transform& t) override {
+    heard.push_back("reparented " + t.gameObject().name());
+  }
+};
+
+using Heard = std::vector<std::string>;
+
+TEST(Transforms, WatchersHearOfWritesOnTheWayUpOnly) {
+  Engine e;
+  auto& bike = e.world().createObject("bike");
+  auto& body = e.world().createObject("body", &bike);
+  auto& wheel = e.world().createObject("wheel", &body);
+  auto& spoke = e.world().createObject("spoke", &wheel);
+  auto& other = e.world().createObject("other");
+  WatchLog log;
+  wheel.transform().watch(log);
+  EXPECT_EQ(log.heard, Heard{"moved wheel"});  // new to the watcher
+  struct Case {
+    const char* name;
+    GameObject* written;
+    Heard heard;
+  };
+  const Case cases[] = {
+      {"the watched one", &wheel, {"moved wheel"}},
+      {"its grandparent", &bike, {"moved wheel"}},
+      {"a child of it", &spoke, {}},
+      {"elsewhere", &other, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.heard.clear();
+    c.written->transform().setLocalPosition({1, 2, 3});
+    EXPECT_EQ(log.heard, c.heard);
+  }
+  // Told once until cleared.
+  log.clear = false;
+  log.heard.clear();
+  bike.transform().setLocalPosition({0, 0, 0});
+  wheel.transform().setLocalRotation(Quat::euler(0, 10, 0));
+  EXPECT_EQ(log.heard, Heard{"moved wheel"});
+  EXPECT_TRUE(wheel.transform().moved());
+  wheel.transform().clearMoved();
+  body.transform().setLocalPosition({0, 1, 0});
+  EXPECT_EQ(log.heard, (Heard{"moved wheel", "moved wheel"}));
+}
+
+TEST(Transforms, AWatchedTransformToldOnceTellsNothingBelowItUntilCleared) {
+  Engine e;
+  auto& bike = e.world().createObject("bike");
+  auto& wheel = e.world().createObject("wheel", &bike);
+  auto& hub = e.world().createObject("hub", &wheel);
+  WatchLog log;
+  log.clear = false;
+  for (auto* o : {&bike, &hub}) o->transform().watch(log);
+  for (auto* o : {&bike, &hub}) o->transform().clearMoved();
+  log.heard.clear();
+  bike.transform().setLocalPosition({1, 0, 0});
+  bike.transform().setLocalPosition({2, 0, 0});
+  EXPECT_EQ(log.heard, (Heard{"moved bike", "moved hub"}));
+  // Cleared all together, both are told again; a transform watched later is told at once.
+  for (auto* o : {&bike, &hub}) o->transform().clearMoved();
+  auto& spoke = e.world().createObject("spoke", &hub);
+  spoke.transform().watch(log);
+  bike.transform().setLocalPosition({3, 0, 0});
+  EXPECT_EQ(log.heard,
+            (Heard{"moved bike", "moved hub", "moved spoke", "moved bike", "moved hub"}));
+}
+
+TEST(Transforms, WatchesFollowATransformToItsNewParentAndEndWithTheLastUnwatch) {
+  Engine e;
+  auto& a = e.world().createObject("a");
+  auto& b = e.world().createObject("b");
+  auto& part = e.world().createObject("part", &a);
+  WatchLog log;
+  log.clear = false;
+  part.transform().watch(log);
+  part.transform().watch(log);  // counted: two entries on one transform
+  EXPECT_EQ(log.heard, Heard{"moved part"});
+  part.transform().clearMoved();
+  log.heard.clear();
+  a.transform().setParent(&b.transform());
+  EXPECT_EQ(log.heard, (Heard{"reparented part", "moved part"}));
+  part.transform().setParent(nullptr);
+  part.transform().clearMoved();
+  log.heard.clear();
+  for (auto* o : {&a, &b}) o->transform().setLocalPosition({1, 0, 0});
+  EXPECT_TRUE(log.heard.empty());  // no longer below them
+  part.transform().unwatch();
+  EXPECT_TRUE(part.transform().watched());
+  part.transform().setLocalPosition({2, 0, 0});
+  EXPECT_EQ(log.heard, Heard{"moved part"});
+  part.transform().unwatch();
+  EXPECT_FALSE(part.transform().watched());
+  EXPECT_FALSE(part.transform().moved());
+  log.heard.clear();
+  part.transform().setParent(&a.transform());
+  part.transform().setLocalPosition({3, 0, 0});
+  a.transform().setLocalPosition({3, 0, 0});
+  EXPECT_TRUE(log.heard.empty());
 }
 
 }  // namespace

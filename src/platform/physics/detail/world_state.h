@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/physics/detail/contact_tracker.h"
 #include "platform/physics/detail/static_mesh_index.h"
 #include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 
@@ -46,8 +48,16 @@ struct Proxy {
   ColliderEntry* collider = nullptr;
 };
 
+// Where a shape sits on its body, from the local values between them.
+struct PlaceOnBody {
+  Vec3 position;
+  Quat rotation;
+  bool operator==(const PlaceOnBody&) const = default;
+};
+
 struct ColliderEntry {
   Collider* collider = nullptr;
+  unsigned long long order = 0;   // registration order, which the pose pass keeps
   BodyEntry* owner = nullptr;     // the body whose compound holds the shape
   BodyEntry* attached = nullptr;  // the body it moves with (owner, or a trigger's body)
   int childIndex = -1;
@@ -58,8 +68,14 @@ struct ColliderEntry {
   Vec3 center;  // shape centre in the object's local space
   float volume = 0;
   Vec3 builtScale;
+  ColliderShape builtShape;  // the description and material it was built from
+  bool builtTrigger = false;
+  PhysicsMaterial builtMaterial;
+  PlaceOnBody place;  // in its compound, when it was built
   unsigned poseVersion = ~0u;
   bool dirty = true;
+  bool poseCheck = false;           // its transform moved since the last pose pass
+  bool watching = false;            // its transform is watched (while it has a shape)
   BodyEntry* inCompound = nullptr;  // the body whose compound holds `shape` now
   BodyEntry* builtAttached = nullptr;
   bool indexed = false;  // queries find its triangles in the static mesh index
@@ -68,6 +84,7 @@ struct ColliderEntry {
 
 struct BodyEntry {
   Rigidbody* rb = nullptr;
+  unsigned long long order = 0;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btRigidBody> body;
@@ -76,9 +93,10 @@ struct BodyEntry {
   Vec3 com;      // centre of mass in the object's rotated frame
   Vec3 autoCom;  // the colliders' volume-weighted centre, in the same frame
   unsigned poseVersion = ~0u;
-  unsigned childVersion = 0;
   bool dirty = true;
-  bool comMoved = false;  // only the centre of mass changed since the build
+  bool poseCheck = false;  // it or one of its colliders moved since the last pose pass
+  bool watching = false;   // its transform is watched (not while parked)
+  bool comMoved = false;   // only the centre of mass changed since the build
   bool inWorld = false;
   bool fresh = true;  // takes the component's stored velocities when first built
   Vec3 preStepVelocity;
@@ -121,7 +139,7 @@ struct JointEntry {
   bool dirty = true;
 };
 
-struct WorldState {
+struct WorldState : TransformWatcher {
   explicit WorldState(PhysicsWorld& owner);
   ~WorldState();
   WorldState(const WorldState&) = delete;
@@ -147,15 +165,37 @@ struct WorldState {
   // Body pairs that never collide, by their components' handles, smaller id first.
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
   bool structureDirty = true;
-  // The transform writes the last pose pass saw, and whether move targets wait for the next.
-  unsigned long long syncedWrites = ~0ull;
-  bool targetsPending = false;
+  // Centre-of-mass moves wait for the next sync; they need no structure pass.
+  bool centresPending = false;
+  // The entries on each watched transform.
+  struct OnTransform {
+    BodyEntry* body = nullptr;
+    std::vector<ColliderEntry*> colliders;
+  };
+  std::unordered_map<const Transform*, OnTransform> watched;
+  // Watched transforms told moved and not yet cleared; the moved colliders with objects of their
+  // own, and the simulated bodies to check (moved, or with move targets).
+  std::vector<Transform*> movedTransforms;
+  std::vector<ColliderEntry*> movedColliders;
+  std::vector<BodyEntry*> bodyChecks;
+  unsigned long long nextOrder = 0;
+  PhysicsWorld::WorkCounts counts;
   StaticMeshIndex staticMeshes;
   bool staticMeshesDirty = true;
   std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
 
   // Brings the simulation up to date with the scene: membership, shapes, moved objects.
   void sync();
+  void transformMoved(Transform& t) override;
+  void transformReparented(Transform& t) override;
+  void watch(BodyEntry& b);
+  void watch(ColliderEntry& e);
+  void unwatch(BodyEntry& b);
+  void unwatch(ColliderEntry& e);
+  // The body moved or has a move target: the next sync looks at it.
+  void markBody(BodyEntry& b);
+  // A collider's values were set: rebuilds only what the new values change.
+  void colliderChanged(ColliderEntry& e);
   void beforeStep(float dt);
   void runWheels(float dt);
   // Sends fast bodies back to where their shapes first meet static or kinematic geometry.
@@ -197,12 +237,20 @@ struct WorldState {
   void syncJoints();
   void buildJoint(JointEntry& j, BodyEntry& a, BodyEntry* b);
   void dropConstraint(JointEntry& j);
+  void clearMoves();
+  // Drops a collider's pending pose check (it is rebuilt or no longer watched).
+  void forgetCheck(ColliderEntry& e);
+  // Writes back a body's pose, telling the watched things below it only if there are any.
+  void writePose(BodyEntry& b, Vec3 p, Quat q);
   void syncPoses();
   void buildCollider(ColliderEntry& e);
   void dropOwnObject(ColliderEntry& e);
   void detachShape(ColliderEntry& e);
   void buildBody(BodyEntry& b);
   void moveCentreOfMass(BodyEntry& b);
+  void moveCentres();
+  void applyMaterial(ColliderEntry& e);
+  void forgetContacts(const btCollisionObject& object);
   void updateSweepBounds(BodyEntry& b);
   void placeBody(BodyEntry& b);
   void updateSprungMasses();
