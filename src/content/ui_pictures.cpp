@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "content/content_error.h"
@@ -15,6 +16,7 @@
 namespace content {
 
 using platform::Color;
+using platform::Picture;
 using platform::TextureLibrary;
 
 namespace {
@@ -42,77 +44,73 @@ Color withAlpha(Color c, float a) {
   return {c.r, c.g, c.b, a};
 }
 
-void add(TextureLibrary& lib, const char* name, PictureCanvas& canvas, int border = 0) {
-  lib.add(name, canvas.take(border));
-}
-
-void plainWhite(TextureLibrary& lib) {
+Picture plainWhite() {
   PictureCanvas c(8, 8);
   c.roundedRect(-1, -1, 9, 9, 0, kWhite);
-  add(lib, "white", c);
+  return c.take();
 }
 
 // A raised button with a darker lip: orange for the main action, blue for the others.
-void button(TextureLibrary& lib, const char* name, Color light, Color face, Color lip) {
+Picture button(Color light, Color face, Color lip) {
   PictureCanvas c(240, 72);
   c.roundedRect(2, 4, 238, 72, 22, withAlpha(kNavyDeep, 0.45f));  // shadow
   c.roundedRect(2, 0, 238, 68, 22, lip);
   c.roundedRect(2, 0, 238, 63, 22, light, face);
   c.roundedRectOutline(2, 0, 238, 63, 22, 2, withAlpha(kWhite, 0.35f));
-  add(lib, name, c, 30);
+  return c.take(30);
 }
 
 // An on-screen control: dark glass with a light rim, so the race shows through.
-void pad(TextureLibrary& lib) {
+Picture pad() {
   PictureCanvas c(128, 128);
   c.roundedRect(2, 2, 126, 126, 34, withAlpha(kNavyDeep, 0.62f), withAlpha(kNavy, 0.72f));
   c.roundedRectOutline(2, 2, 126, 126, 34, 3, withAlpha(kWhite, 0.55f));
-  add(lib, "pad", c, 42);
+  return c.take(42);
 }
 
-void panel(TextureLibrary& lib) {
+Picture panel() {
   PictureCanvas c(128, 128);
   c.roundedRect(0, 0, 128, 128, 30, rgb(28, 40, 66), kNavy);
   c.roundedRectOutline(0, 0, 128, 128, 30, 3, withAlpha(kRim, 0.7f));
   c.roundedRect(24, 6, 104, 10, 2, withAlpha(kCyan, 0.9f));  // the accent under the top edge
-  add(lib, "panel", c, 40);
+  return c.take(40);
 }
 
-void row(TextureLibrary& lib) {
+Picture row() {
   PictureCanvas c(64, 64);
   c.roundedRect(0, 0, 64, 64, 12, withAlpha(kSlate, 0.82f), withAlpha(kNavy, 0.82f));
   c.roundedRect(0, 8, 5, 56, 2, withAlpha(kCyan, 0.9f));
-  add(lib, "row", c, 16);
+  return c.take(16);
 }
 
 // Opaque: the intro's captions stack in one place, and the one before must not show through.
-void caption(TextureLibrary& lib) {
+Picture caption() {
   PictureCanvas c(160, 80);
   c.roundedRect(0, 0, 160, 80, 40, kNavyDeep, kNavy);
   c.roundedRectOutline(0, 0, 160, 80, 40, 2, kOrange);
-  add(lib, "caption", c, 38);
+  return c.take(38);
 }
 
 // Standings boards (for 2, 5 or 7 rows): a panel with a cyan header bar.
 // Stretched to the board's rect, so one small picture serves every row count.
-void board(TextureLibrary& lib, const char* name) {
+Picture board() {
   PictureCanvas c(96, 96);
   c.roundedRect(0, 0, 96, 96, 22, withAlpha(kNavy, 0.78f), withAlpha(kNavyDeep, 0.78f));
   c.roundedRectOutline(0, 0, 96, 96, 22, 2, withAlpha(kRim, 0.5f));
   c.roundedRect(20, 7, 76, 11, 2, kCyan);
-  add(lib, name, c, 30);
+  return c.take(30);
 }
 
 const char* ordinal(int n) {
   return n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th";
 }
 
-void placeBadges(TextureLibrary& lib) {
+Picture placeBadge(int place) {
   const Color metals[][2] = {{rgb(255, 222, 92), rgb(230, 160, 20)},    // gold
                              {rgb(236, 242, 250), rgb(150, 166, 188)},  // silver
                              {rgb(244, 176, 128), rgb(184, 100, 52)},   // bronze
                              {rgb(96, 116, 150), rgb(44, 58, 86)}};     // the rest
-  for (int place = 1; place <= 8; ++place) {
+  {
     const auto& m = metals[std::min(place, 4) - 1];
     PictureCanvas c(96, 96);
     c.disc(48, 51, 45, withAlpha(kNavyDeep, 0.5f));  // shadow
@@ -126,14 +124,13 @@ void placeBadges(TextureLibrary& lib) {
     const float left = 48 - (dw + sw) / 2;
     c.text(left + dw / 2, 50, digit, 44, true, ink);
     c.text(left + dw + sw / 2, 39, ordinal(place), 20, true, ink);
-    const std::string name = "place" + std::to_string(place);
-    add(lib, name.c_str(), c);
+    return c.take();
   }
 }
 
 // The dial: a dark disc with a cyan scale where the needle sweeps, from 9 o'clock clockwise to
 // 6 o'clock, red at the top of the range.
-void gauge(TextureLibrary& lib) {
+Picture gauge() {
   PictureCanvas c(192, 192);
   c.disc(96, 96, 93, withAlpha(kNavy, 0.75f), withAlpha(kNavyDeep, 0.85f));
   c.ring(96, 96, 93, 3, withAlpha(kRim, 0.6f));
@@ -146,53 +143,53 @@ void gauge(TextureLibrary& lib) {
     c.line({96 + s * inner, 96 + k * inner}, {96 + s * 72, 96 + k * 72}, i % 2 == 0 ? 3 : 2,
            withAlpha(kWhite, 0.85f));
   }
-  add(lib, "gauge", c);
+  return c.take();
 }
 
 // Points right from the centre; the dashboard turns it.
-void needle(TextureLibrary& lib) {
+Picture needle() {
   PictureCanvas c(192, 192);
   c.polygon({{80, 89}, {172, 94}, {176, 96}, {172, 98}, {80, 103}}, kOrange);
   c.line({108, 96}, {168, 96}, 2, withAlpha(rgb(255, 226, 180), 0.9f));
   c.disc(96, 96, 12, kSlate, kNavyDeep);
   c.ring(96, 96, 12, 3, kOrange);
-  add(lib, "needle", c);
+  return c.take();
 }
 
 // Light, so the fuel gauge's own colour (green, yellow, red) shows through.
-void fuelFill(TextureLibrary& lib) {
+Picture fuelFill() {
   PictureCanvas c(64, 32);
   c.roundedRect(0, 0, 64, 32, 10, kWhite, rgb(200, 206, 214));
   c.roundedRect(6, 4, 58, 9, 3, withAlpha(kWhite, 0.8f));
-  add(lib, "fuel-fill", c, 14);
+  return c.take(14);
 }
 
-void check(TextureLibrary& lib) {
+Picture check() {
   PictureCanvas c(64, 64);
   c.polyline({{14, 34}, {27, 47}, {51, 18}}, 9, kWhite, false);
-  add(lib, "check", c);
+  return c.take();
 }
 
-void cash(TextureLibrary& lib) {
+Picture cash() {
   PictureCanvas c(64, 64);
   c.disc(32, 34, 29, withAlpha(kNavyDeep, 0.5f));
   c.disc(32, 32, 29, rgb(120, 236, 150), kGreen);
   c.ring(32, 32, 29, 3, rgb(20, 120, 60));
   c.text(32, 32, "$", 40, true, rgb(10, 70, 35));
-  add(lib, "cash", c);
+  return c.take();
 }
 
-void wrongWay(TextureLibrary& lib) {
+Picture wrongWay() {
   PictureCanvas c(360, 90);
   c.roundedRect(0, 3, 360, 90, 20, withAlpha(kNavyDeep, 0.5f));
   c.roundedRect(0, 0, 360, 86, 20, rgb(255, 90, 80), kRed);
   c.roundedRectOutline(0, 0, 360, 86, 20, 3, kWhite);
   c.text(180, 43, "WRONG WAY", 42, true, kWhite);
-  add(lib, "wrong-way", c);
+  return c.take();
 }
 
 // Start lights: a dark housing with three lamps, those of `lit` colour glowing.
-void lights(TextureLibrary& lib, const char* name, Color lit, int litCount) {
+Picture lights(Color lit, int litCount) {
   PictureCanvas c(240, 86);
   c.roundedRect(2, 5, 238, 86, 20, withAlpha(kNavyDeep, 0.5f));
   c.roundedRect(2, 2, 238, 82, 20, rgb(30, 36, 48), rgb(14, 18, 26));
@@ -207,18 +204,18 @@ void lights(TextureLibrary& lib, const char* name, Color lit, int litCount) {
     }
     c.ring(x, 42, 25, 2, withAlpha(kNavyDeep, 0.9f));
   }
-  add(lib, name, c);
+  return c.take();
 }
 
-void flare(TextureLibrary& lib) {
+Picture flare() {
   PictureCanvas c(128, 128);
   c.glow(64, 64, 64, withAlpha(rgb(255, 236, 200), 0.55f));
   c.glow(64, 64, 20, withAlpha(kWhite, 0.8f));
-  add(lib, "flare", c);
+  return c.take();
 }
 
 // The edges of the screen light up while boosting; the middle stays clear.
-void boostOverlay(TextureLibrary& lib) {
+Picture boostOverlay() {
   PictureCanvas c(128, 72);
   for (int y = 0; y < 72; ++y)
     for (int x = 0; x < 128; ++x) {
@@ -227,10 +224,10 @@ void boostOverlay(TextureLibrary& lib) {
       const float t = std::clamp((d - 0.55f) / 0.85f, 0.0f, 1.0f);
       if (t > 0) c.roundedRect(x, y, x + 1, y + 1, 0, withAlpha(kOrange, t * t * 0.8f));
     }
-  add(lib, "boost-overlay", c);
+  return c.take();
 }
 
-void boostStreaks(TextureLibrary& lib) {
+Picture boostStreaks() {
   PictureCanvas c(192, 192);
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -244,26 +241,35 @@ void boostStreaks(TextureLibrary& lib) {
     c.line({96 + k * r0, 96 + s * r0}, {96 + k * r1, 96 + s * r1}, 1 + next() * 1.2f,
            withAlpha(kWhite, 0.35f + next() * 0.35f));
   }
-  add(lib, "boost-streaks", c);
+  return c.take();
 }
 
-void sliderParts(TextureLibrary& lib) {
+Picture sliderTrack() {
   PictureCanvas track(64, 24);
   track.roundedRect(0, 0, 64, 24, 12, withAlpha(kNavyDeep, 0.7f), withAlpha(kNavy, 0.7f));
   track.roundedRectOutline(0, 0, 64, 24, 12, 2, withAlpha(kRim, 0.5f));
-  add(lib, "slider-track", track, 11);
+  return track.take(11);
+}
+
+Picture sliderFill() {
   PictureCanvas fill(64, 24);
   fill.roundedRect(0, 0, 64, 24, 12, kCyan, kCyanDeep);
-  add(lib, "slider-fill", fill, 11);
+  return fill.take(11);
+}
+
+Picture sliderHandle() {
   PictureCanvas handle(64, 64);
   handle.disc(32, 34, 28, withAlpha(kNavyDeep, 0.5f));
   handle.disc(32, 32, 28, kWhite, rgb(210, 220, 232));
   handle.ring(32, 32, 28, 2, withAlpha(kCyanDeep, 0.8f));
-  add(lib, "slider-handle", handle);
+  return handle.take();
+}
+
+Picture toggleBox() {
   PictureCanvas box(64, 64);
   box.roundedRect(0, 0, 64, 64, 14, withAlpha(kNavy, 0.85f));
   box.roundedRectOutline(0, 0, 64, 64, 14, 3, withAlpha(kRim, 0.8f));
-  add(lib, "toggle-box", box, 18);
+  return box.take(18);
 }
 
 // The level's track seen from above (+z up, +x right), fitted into a rounded dark tile, with
@@ -277,11 +283,10 @@ PictureCanvas mapTile() {
   return c;
 }
 
-void trackMap(TextureLibrary& lib, const std::string& name, const TrackPlan& plan,
-              const PictureCanvas& tile) {
+std::optional<Picture> trackMap(const TrackPlan& plan) {
   std::vector<platform::Vec3> points;
   for (const ControlPoint& p : plan.points) points.push_back({p.x, 0, p.z});
-  if (points.size() < 3) return;
+  if (points.size() < 3) return std::nullopt;
   ClosedCentripetalSpline spline(points);
   std::vector<platform::Vec3> line;
   for (size_t s = 0; s < spline.segmentCount(); ++s)
@@ -298,56 +303,60 @@ void trackMap(TextureLibrary& lib, const std::string& name, const TrackPlan& pla
   const float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
   std::vector<Point> px;
   for (const auto& p : line) px.push_back({kSize / 2 + (p.x - cx) * s, kSize / 2 - (p.z - cz) * s});
-  PictureCanvas c = tile;
+  PictureCanvas c = mapTile();
   c.polyline(px, {{10, withAlpha(kNavyDeep, 0.9f)}, {5, kWhite}}, true);
   c.disc(px[0].x, px[0].y, 7, kOrange);
   c.ring(px[0].x, px[0].y, 7, 2, kWhite);
-  add(lib, name.c_str(), c);
+  return c.take();
 }
 
 }  // namespace
 
 void addUiPictures(TextureLibrary& lib, const std::filesystem::path& root) {
-  plainWhite(lib);
-  button(lib, "button", rgb(255, 160, 64), kOrange, kOrangeDeep);
-  button(lib, "button-blue", rgb(70, 150, 240), rgb(36, 104, 200), rgb(20, 62, 130));
-  pad(lib);
-  panel(lib);
-  row(lib);
-  caption(lib);
-  board(lib, "board-2");
-  board(lib, "board-5");
-  board(lib, "board-7");
-  placeBadges(lib);
-  gauge(lib);
-  needle(lib);
-  fuelFill(lib);
-  check(lib);
-  cash(lib);
-  wrongWay(lib);
-  lights(lib, "lights-red", kRed, 3);
-  lights(lib, "lights-amber", kAmber, 3);
-  lights(lib, "lights-green", kLime, 3);
-  flare(lib);
-  boostOverlay(lib);
-  boostStreaks(lib);
-  sliderParts(lib);
-  const PictureCanvas tile = mapTile();
-  for (int level = 1; level <= kMapLevels; ++level) {
-    char file[32];
-    std::snprintf(file, sizeof file, "tracks/level%02d.json", level);
-    try {
-      trackMap(lib, "map-level" + std::to_string(level), loadTrackPlan(root / file, file), tile);
-    } catch (const ContentError& e) {
-      platform::log::warn("no minimap for level {}: {}", level, e.what());
-    }
-  }
+  lib.addMaker("white", plainWhite);
+  lib.addMaker("button", [] { return button(rgb(255, 160, 64), kOrange, kOrangeDeep); });
+  lib.addMaker("button-blue",
+               [] { return button(rgb(70, 150, 240), rgb(36, 104, 200), rgb(20, 62, 130)); });
+  lib.addMaker("pad", pad);
+  lib.addMaker("panel", panel);
+  lib.addMaker("row", row);
+  lib.addMaker("caption", caption);
+  for (const char* name : {"board-2", "board-5", "board-7"}) lib.addMaker(name, board);
+  for (int place = 1; place <= 8; ++place)
+    lib.addMaker("place" + std::to_string(place), [place] { return placeBadge(place); });
+  lib.addMaker("gauge", gauge);
+  lib.addMaker("needle", needle);
+  lib.addMaker("fuel-fill", fuelFill);
+  lib.addMaker("check", check);
+  lib.addMaker("cash", cash);
+  lib.addMaker("wrong-way", wrongWay);
+  lib.addMaker("lights-red", [] { return lights(kRed, 3); });
+  lib.addMaker("lights-amber", [] { return lights(kAmber, 3); });
+  lib.addMaker("lights-green", [] { return lights(kLime, 3); });
+  lib.addMaker("flare", flare);
+  lib.addMaker("boost-overlay", boostOverlay);
+  lib.addMaker("boost-streaks", boostStreaks);
+  lib.addMaker("slider-track", sliderTrack);
+  lib.addMaker("slider-fill", sliderFill);
+  lib.addMaker("slider-handle", sliderHandle);
+  lib.addMaker("toggle-box", toggleBox);
+  for (int level = 1; level <= kMapLevels; ++level)
+    lib.addMaker("map-level" + std::to_string(level), [root, level]() -> std::optional<Picture> {
+      char file[32];
+      std::snprintf(file, sizeof file, "tracks/level%02d.json", level);
+      try {
+        return trackMap(loadTrackPlan(root / file, file));
+      } catch (const ContentError& e) {
+        platform::log::warn("no minimap for level {}: {}", level, e.what());
+        return std::nullopt;
+      }
+    });
 }
 
 void ensureUiPictures(platform::Engine& engine, const std::filesystem::path& root) {
   TextureLibrary& lib = TextureLibrary::of(engine);
-  // Made late in the set and by nobody else: when it is there, the whole set is.
-  if (lib.find("slider-handle")) return;
+  // Registered late in the set and by nobody else: when it is there, the whole set is.
+  if (lib.contains("toggle-box")) return;
   addUiPictures(lib, root);
 }
 

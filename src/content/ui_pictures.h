@@ -16,7 +16,8 @@ namespace content {
 
 inline constexpr int kMapLevels = 10;
 
-// Adds (or replaces) every picture. Tracks that cannot be read get no map and one log line.
+// Registers every picture, made the first time it is looked up (a headless race draws none and
+// makes none). A track that cannot be read gets no map and one log line when its map is asked for.
 void addUiPictures(platform::TextureLibrary& pictures, const std::filesystem::path& contentRoot);
 
 // Adds them once per engine, the first time a scene loads there.

@@ -93,8 +93,10 @@ TEST(UiPicturesSetUp, AMissingTrackCostsItsMapOnlyAndPicturesComeOncePerEngine) 
   platform::LogCapture log;
   content::ensureUiPictures(engine, root);
   TextureLibrary& lib = TextureLibrary::of(engine);
+  EXPECT_EQ(log.count("no minimap for level"), 0u) << "nothing is made before it is asked for";
   EXPECT_TRUE(lib.find("button"));
-  EXPECT_FALSE(lib.find("map-level3"));
+  for (int level = 1; level <= content::kMapLevels; ++level)
+    EXPECT_FALSE(lib.find("map-level" + std::to_string(level)));
   EXPECT_EQ(log.count("no minimap for level"), 10u);
   const uint64_t version = lib.find("button")->version;
   content::ensureUiPictures(engine, root);

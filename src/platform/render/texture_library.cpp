@@ -18,7 +18,7 @@ SharedPicture TextureLibrary::add(std::string name, Picture picture) {
   return shared;
 }
 
-void TextureLibrary::addMaker(std::string name, std::function<Picture()> make) {
+void TextureLibrary::addMaker(std::string name, Maker make) {
   if (pictures_.find(name) != pictures_.end()) return;
   makers_[std::move(name)] = std::move(make);
 }
@@ -27,9 +27,10 @@ SharedPicture TextureLibrary::find(std::string_view name) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
   auto m = makers_.find(name);
   if (m == makers_.end()) return nullptr;
-  std::function<Picture()> make = std::move(m->second);
+  Maker make = std::move(m->second);
   makers_.erase(m);
-  return add(std::string(name), make());
+  std::optional<Picture> made = make();
+  return made ? add(std::string(name), std::move(*made)) : nullptr;
 }
 
 bool TextureLibrary::contains(std::string_view name) const {

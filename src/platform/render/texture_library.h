@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,10 @@ class TextureLibrary : public EngineModule {
   // Adds or replaces a picture; a replaced name gets a higher version than the one before.
   SharedPicture add(std::string name, Picture picture);
   // Registers how to make a picture; it is made the first time it is looked up. A picture that
-  // is already there is left as it is.
-  void addMaker(std::string name, std::function<Picture()> make);
+  // is already there is left as it is. A maker that cannot make its picture returns nothing (and
+  // says why); the name is then absent.
+  using Maker = std::function<std::optional<Picture>()>;
+  void addMaker(std::string name, Maker make);
   // Null when there is none; makes a registered picture that is not made yet.
   SharedPicture find(std::string_view name);
   // Whether the name is there or can be made, without making it.
@@ -49,7 +52,7 @@ class TextureLibrary : public EngineModule {
 
  private:
   std::map<std::string, SharedPicture, std::less<>> pictures_;
-  std::map<std::string, std::function<Picture()>, std::less<>> makers_;
+  std::map<std::string, Maker, std::less<>> makers_;
 };
 
 }  // namespace platform

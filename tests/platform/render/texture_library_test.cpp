@@ -40,6 +40,19 @@ TEST(TextureLibrary, AMakerRunsOnTheFirstLookupOnly) {
   EXPECT_FALSE(lib.contains("other"));
 }
 
+TEST(TextureLibrary, AMakerThatFailsLeavesTheNameAbsent) {
+  TextureLibrary lib;
+  int tries = 0;
+  lib.addMaker("map", [&]() -> std::optional<Picture> {
+    ++tries;
+    return std::nullopt;
+  });
+  EXPECT_EQ(lib.find("map"), nullptr);
+  EXPECT_EQ(lib.find("map"), nullptr);
+  EXPECT_EQ(tries, 1) << "a failed maker is not run again";
+  EXPECT_FALSE(lib.contains("map"));
+}
+
 TEST(TextureLibrary, APictureAddedByNameWinsOverAMaker) {
   TextureLibrary lib;
   int made = 0;
