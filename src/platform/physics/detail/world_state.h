@@ -140,13 +140,22 @@ struct JointEntry {
 };
 
 struct WorldState : TransformWatcher {
+  // Bullet's default pools hold 4,096 contact manifolds and algorithms (3.6 MB); a race of a few
+  // bikes uses a few hundred, and Bullet takes more from the heap when a pool runs out.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+
   explicit WorldState(PhysicsWorld& owner);
   ~WorldState();
   WorldState(const WorldState&) = delete;
   WorldState& operator=(const WorldState&) = delete;
 
   PhysicsWorld& owner;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   ContactModel contactModel{config};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
