@@ -25,7 +25,7 @@ struct PictureCoverage {
   static PictureCoverage of(const Picture& picture, int cells);
   // of(*picture, kCells), remembered while the picture and its version last.
   static const PictureCoverage& cached(const SharedPicture& picture);
-  static constexpr int kCells = 16;
+  static constexpr int kCells = 32;
 };
 
 }  // namespace platform
