@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/picture_coverage.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -55,6 +56,40 @@ void quad(UiDrawList& list, const UiTransform& xf, float x0, float y0, float x1,
   UiVertex v[4] = {
       {x0, y0, u0, vb, c}, {x1, y0, u1, vb, c}, {x1, y1, u1, vt, c}, {x0, y1, u0, vt, c}};
   emit(list, xf, v, 4, picture);
+}
+
+// Below this many layout pixels a stretched picture is one quad: cutting it saves nothing.
+constexpr float kCoveredArea = 128 * 128;
+
+// A picture stretched over r. A large one leaves out the cells of it that show nothing, in
+// runs of used cells along each row of the grid: the same pixels, fewer blended.
+void stretched(UiDrawList& list, const UiTransform& xf, Rect r, const SharedPicture& picture,
+               Color c, const Rect& keep) {
+  const PictureCoverage* grid =
+      picture && r.width * r.height >= kCoveredArea ? &PictureCoverage::cached(picture) : nullptr;
+  if (!grid || grid->columns == 0 ||
+      std::all_of(grid->used.begin(), grid->used.end(), [](uint8_t u) { return u != 0; })) {
+    quad(list, xf, r.x, r.y, r.xMax(), r.yMax(), 0, 1, 1, 0, c, picture, keep);
+    return;
+  }
+  const int cols = grid->columns, rows = grid->rows;
+  // Shared edges from one table, so neighbouring quads meet exactly.
+  auto xAt = [&](int i) { return i == cols ? r.xMax() : r.x + r.width * i / cols; };
+  auto yAt = [&](int j) { return j == rows ? r.y : r.yMax() - r.height * j / rows; };
+  for (int row = 0; row < rows; ++row)
+    for (int first = 0; first < cols;) {
+      if (!grid->usedAt(first, row)) {
+        ++first;
+        continue;
+      }
+      int end = first + 1;
+      while (end < cols && grid->usedAt(end, row)) ++end;
+      const float u0 = static_cast<float>(first) / cols, u1 = static_cast<float>(end) / cols;
+      const float vt = static_cast<float>(row) / rows, vb = static_cast<float>(row + 1) / rows;
+      quad(list, xf, xAt(first), yAt(row + 1), xAt(end), yAt(row), u0, u1, vb, vt, c, picture,
+           keep);
+      first = end;
+    }
 }
 
 // Clockwise from the top (origin 0) or the bottom (1), a fan from the centre whose rim runs
@@ -225,7 +260,7 @@ void drawPicture(UiDrawList& list, const UiTransform& xf, Rect r, const SharedPi
                  Color c, float scale, Rect keep) {
   if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
   if (!picture || picture->border <= 0 || picture->width <= 0 || picture->height <= 0) {
-    quad(list, xf, r.x, r.y, r.xMax(), r.yMax(), 0, 1, 1, 0, c, picture, keep);
+    stretched(list, xf, r, picture, c, keep);
     return;
   }
   const float b = static_cast<float>(picture->border);

@@ -81,18 +81,23 @@ void WorldPass::collect(const FrameContext& ctx) {
               look.blend,
               scale.x * scale.y * scale.z < 0,
               distance(box.center, ctx.cameraPosition),
+              distance(box.center, ctx.cameraPosition) + box.extents.magnitude(),
               Mat4::trs(t.position(), rotation, scale),
               Mat4::trs({}, rotation,
                         {inverseScale(scale.x), inverseScale(scale.y), inverseScale(scale.z)})};
     (look.blend == Blend::Opaque ? opaque_ : blended_).push_back(item);
   }
+  // Front to back by the far side of each box, so that what is hidden fails the depth test
+  // before it is shaded: a software rasteriser's cost is its shaded pixels, not its state
+  // changes. The far side puts the wide pieces (a backdrop or ground round the camera) after
+  // the near things standing on them, which their centres would not.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    if (a.reach != b.reach) return a.reach < b.reach;
     // std::less: a total order over unrelated pointers.
     if (a.program != b.program) return std::less<>{}(a.program, b.program);
     if (a.texture != b.texture) return a.texture < b.texture;
     if (a.alphaMap != b.alphaMap) return a.alphaMap < b.alphaMap;
-    if (a.material != b.material) return std::less<>{}(a.material, b.material);
-    return a.distance < b.distance;
+    return std::less<>{}(a.material, b.material);
   });
   // Alpha blending back to front; additive light adds up in any order, so it goes last.
   std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {

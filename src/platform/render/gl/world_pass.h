@@ -1,8 +1,8 @@
 #pragma once
 // The meshes of the world: every shown MeshRenderer whose box is in view, with its MeshFilter
-// mesh and its slot-0 material. Opaque ones are drawn first, sorted by program, textures and
-// material (uniforms set once per material) and front to back within one; transparent ones
-// later, back to front with no depth write, then additive ones.
+// mesh and its slot-0 material. Opaque ones are drawn first, front to back by the far side of
+// their boxes (uniforms are set only when the material changes); transparent ones later, back
+// to front with no depth write, then additive ones.
 //
 // A material's "_AlphaMap" texture (on texture unit 1) multiplies the fragment's alpha, sampled
 // at the mesh uv plus the property's texture offset; float "_Progress" p draws only where the
@@ -55,6 +55,7 @@ class WorldPass {
     Blend blend;
     bool mirrored;  // an odd number of negative scales turns the winding around
     float distance;
+    float reach;  // to the far side of its box
     Mat4 model;
     Mat4 normalMatrix;
   };
