@@ -57,3 +57,50 @@ INSTANTIATE_TEST_SUITE_P(Levels, RaceFrame, ::testing::Range(1, 11),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
 }  // namespace
+
+namespace {
+
+game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
+  try {
+    return game::captureRace(o);
+  } catch (const std::runtime_error& e) {
+    const std::string why = e.what();
+    if (why.rfind("no display", 0) == 0 || why.rfind("no OpenGL", 0) == 0)
+      skip = why;
+    else
+      throw;
+  }
+  return {};
+}
+
+}  // namespace
+
+// --follow watches a computer rider through a camera of its own: another picture than the
+// player's chase camera, and a rider the level does not have is a clear error.
+TEST(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
+  sdl_test::useHeadlessDrivers();
+  game::GameOptions o;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  o.level = 1;
+  o.width = 320;
+  o.height = 180;
+  o.at = 30;
+  std::string skip;
+  const game::Capture player = captureOrSkip(o, skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  o.follow = 2;
+  const game::Capture rider = captureOrSkip(o, skip);
+  ASSERT_EQ(rider.rgba.size(), player.rgba.size());
+  EXPECT_EQ(rider.glErrors, "");
+  size_t differing = 0;
+  for (size_t i = 0; i < rider.rgba.size(); ++i) differing += rider.rgba[i] != player.rgba[i];
+  EXPECT_GT(differing, rider.rgba.size() / 4) << "the same view as the player's camera";
+
+  o.follow = 9;  // the race scene has seven at most
+  try {
+    game::captureRace(o);
+    FAIL() << "no error for a rider the level lacks";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "--follow: the level has no rider 9");
+  }
+}

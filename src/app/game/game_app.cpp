@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember(menuPanels()));
   app.add_option("--view", o.view, "camera view for the screenshot (0 is the chase camera)")
       ->check(CLI::Range(0, 16));
+  app.add_option("--follow", o.follow, "screenshot computer rider N from behind (1 is the first)")
+      ->check(CLI::Range(1, 16));
   bool bench = false;
   app.add_flag("--bench-frames", bench, "race offscreen with the autopilot and time its frames");
   app.add_option("--seconds", o.seconds, "game seconds to measure (bench) or to record (audio)")

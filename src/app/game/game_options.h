@@ -25,6 +25,7 @@ struct GameOptions {
   std::filesystem::path screenshot;
   double at = 30;  // game seconds after the race scene is loaded
   int view = 0;    // camera view, as pressing the camera button that many times
+  int follow = 0;  // not 0: the screenshot watches computer rider N from behind, not the player
   // Not empty: the screenshot is of this menu panel (menuPanels()), not of a race.
   std::string menu;
   double seconds = 60;

@@ -10,6 +10,9 @@
 #include "app/sim/scratch_dir.h"
 #include "bike/BikeCamera.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/render/camera.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png_file.h"
 
@@ -33,6 +36,42 @@ std::filesystem::path screenshotName(const std::filesystem::path& folder) {
   return file;
 }
 
+namespace {
+
+// A camera of the screenshot's own, above and behind a computer rider: it watches the rider's
+// sparks, dust and marks without taking the race's camera, whose buttons steer the player.
+class RiderWatch {
+ public:
+  RiderWatch(platform::Engine& engine, int rider) {
+    if (rider <= 0) return;
+    const std::string path = "/Riders/Rider" + std::to_string(rider);
+    bike_ = engine.world().findPath(path);
+    if (!bike_)
+      throw std::runtime_error("--follow: the level has no rider " + std::to_string(rider));
+    platform::GameObject& o = engine.world().createObject("Screenshot Camera");
+    camera_ = &o.addComponent<platform::Camera>();
+    camera_->depth = 100;  // over every camera of the scene
+    camera_->farClipPlane = 1500;
+  }
+
+  void afterFrame() {
+    if (!camera_) return;
+    platform::Transform& bike = bike_->transform();
+    platform::Vec3 back = bike.forward();
+    back.y = 0;
+    back = back.magnitude() > 0.1f ? back.normalized() : platform::Vec3{0, 0, 1};
+    platform::Transform& cam = camera_->transform();
+    cam.setPosition(bike.position() - back * 7.0f + platform::Vec3{0, 3.0f, 0});
+    cam.lookAt(bike.position() + back * 2.0f);
+  }
+
+ private:
+  platform::GameObject* bike_ = nullptr;
+  platform::Camera* camera_ = nullptr;
+};
+
+}  // namespace
+
 Capture captureRace(const GameOptions& options) {
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
@@ -45,6 +84,7 @@ Capture captureRace(const GameOptions& options) {
   loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
   const RaceClock clock(engine, options.at);
   RacePilot pilot(engine);
+  RiderWatch watch(engine, options.follow);
   std::string errors;
   bool viewSet = false;
   // Game time runs at the headless rate, so the same options give the same picture.
@@ -62,6 +102,7 @@ Capture captureRace(const GameOptions& options) {
         for (int i = 0; i < options.view; ++i) camera->CameraSwitch();
       viewSet = true;
     }
+    watch.afterFrame();
     errors += frontEnd.renderer().takeErrors();
     // A drawn frame is finished and shown, as in the window: the driver holds on to what a
     // frame drew until then.
