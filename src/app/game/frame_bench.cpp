@@ -30,10 +30,7 @@ FrameFigures benchFrames(const GameOptions& options) {
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
-  platform::WindowOptions w;
-  w.width = options.width > 0 ? options.width : 1280;
-  w.height = options.height > 0 ? options.height : 720;
-  w.vsync = false;
+  const platform::WindowOptions w = offscreenWindow(options.width, options.height);
   const auto loadStart = Clock::now();
   DrawClock clock(engine);
   FrontEnd frontEnd(engine, w);

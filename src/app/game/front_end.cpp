@@ -51,4 +51,12 @@ void useOffscreenDriver() {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
+platform::WindowOptions offscreenWindow(int width, int height) {
+  platform::WindowOptions w;
+  w.width = width > 0 ? width : 1280;
+  w.height = height > 0 ? height : 720;
+  w.vsync = false;
+  return w;
+}
+
 }  // namespace game

@@ -46,5 +46,7 @@ class FrontEnd {
 bool displayAvailable();
 // Screenshots and benchmarks draw without any display.
 void useOffscreenDriver();
+// Their window: the asked size or 1280x720, no vsync (they draw as fast as they can).
+platform::WindowOptions offscreenWindow(int width, int height);
 
 }  // namespace game

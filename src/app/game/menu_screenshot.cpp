@@ -1,6 +1,7 @@
 #include "app/game/menu_screenshot.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "app/game/front_end.h"
 #include "app/game/race_session.h"
@@ -10,7 +11,6 @@
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/render/gl/gl_renderer.h"
-#include "platform/render/png_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
 #include "shared/SettingsKeys.h"
@@ -54,10 +54,7 @@ Capture captureMenu(const GameOptions& options) {
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
-  platform::WindowOptions w;
-  w.width = options.width > 0 ? options.width : 1280;
-  w.height = options.height > 0 ? options.height : 720;
-  w.vsync = false;
+  const platform::WindowOptions w = offscreenWindow(options.width, options.height);
   FrontEnd frontEnd(engine, w);
   auto& store = engine.store();
   // A player who has answered the first start's questions, unless the picture is of them.
@@ -92,16 +89,11 @@ Capture captureMenu(const GameOptions& options) {
     if (panel == "rate-us") tap(engine, "/Canvas/Panels/mainmenu/RateUs");
   }
   runFor(engine, frontEnd, options.at, errors);
-  Capture c;
-  c.glErrors = errors + frontEnd.renderer().takeErrors();
-  c.rgba = frontEnd.renderer().readPixels(c.width, c.height);
-  return c;
+  return takeCapture(frontEnd, std::move(errors));
 }
 
 std::string menuScreenshot(const GameOptions& options) {
-  Capture c = captureMenu(options);
-  platform::writePng(options.screenshot, c.width, c.height, c.rgba);
-  return c.glErrors;
+  return writeCapture(options, captureMenu(options));
 }
 
 }  // namespace game

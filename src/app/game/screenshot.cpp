@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "app/game/front_end.h"
 #include "app/game/race_clock.h"
@@ -76,10 +77,7 @@ Capture captureRace(const GameOptions& options) {
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
-  platform::WindowOptions w;
-  w.width = options.width > 0 ? options.width : 1280;
-  w.height = options.height > 0 ? options.height : 720;
-  w.vsync = false;
+  const platform::WindowOptions w = offscreenWindow(options.width, options.height);
   FrontEnd frontEnd(engine, w);
   loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
   const RaceClock clock(engine, options.at);
@@ -113,16 +111,23 @@ Capture captureRace(const GameOptions& options) {
   }
   frontEnd.setDrawing(true);
   engine.frame();
+  return takeCapture(frontEnd, std::move(errors));
+}
+
+Capture takeCapture(FrontEnd& frontEnd, std::string errorsSoFar) {
   Capture c;
-  c.glErrors = errors + frontEnd.renderer().takeErrors();
+  c.glErrors = std::move(errorsSoFar) + frontEnd.renderer().takeErrors();
   c.rgba = frontEnd.renderer().readPixels(c.width, c.height);
   return c;
 }
 
+std::string writeCapture(const GameOptions& options, const Capture& capture) {
+  platform::writePng(options.screenshot, capture.width, capture.height, capture.rgba);
+  return capture.glErrors;
+}
+
 std::string raceScreenshot(const GameOptions& options) {
-  Capture c = captureRace(options);
-  platform::writePng(options.screenshot, c.width, c.height, c.rgba);
-  return c.glErrors;
+  return writeCapture(options, captureRace(options));
 }
 
 }  // namespace game

@@ -24,6 +24,11 @@ struct Capture {
   std::string glErrors;       // "" when none were seen on the way
 };
 
+// What the front end drew last, with the GL errors seen before it and since.
+Capture takeCapture(FrontEnd& frontEnd, std::string errorsSoFar);
+// Writes the capture to options.screenshot; returns its GL errors.
+std::string writeCapture(const GameOptions& options, const Capture& capture);
+
 // The race drawn offscreen at options.at; throws std::runtime_error on bad content or no GL.
 Capture captureRace(const GameOptions& options);
 // As above, written to options.screenshot; returns the GL errors seen ("" when none).
