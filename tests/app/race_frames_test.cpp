@@ -12,7 +12,7 @@
 
 namespace {
 
-class RaceFrame : public ::testing::TestWithParam<int> {
+class OffscreenGl : public ::testing::Test {
  protected:
   // SDL unloads Mesa when its video stops, and what Mesa still holds then reads as leaks: open
   // one window first and keep the libraries it loaded.
@@ -26,6 +26,8 @@ class RaceFrame : public ::testing::TestWithParam<int> {
     }
   }
 };
+
+class RaceFrame : public OffscreenGl, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
   game::GameOptions o;
@@ -77,8 +79,9 @@ game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
 
 // --follow watches a computer rider through a camera of its own: another picture than the
 // player's chase camera, and a rider the level does not have is a clear error.
-TEST(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
-  sdl_test::useHeadlessDrivers();
+using RaceFrameFollow = OffscreenGl;
+
+TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
   game::GameOptions o;
   o.contentRoot = KESTROVA_SOURCE_DIR "/content";
   o.level = 1;
