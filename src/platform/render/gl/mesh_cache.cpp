@@ -24,23 +24,11 @@ bool sameOwner(const std::weak_ptr<const Mesh>& a, const SharedMesh& b) {
 }
 }  // namespace
 
-MeshCache::~MeshCache() {
-  for (auto& [key, e] : entries_) release(e.gpu);
-}
-
-void MeshCache::release(GpuMesh& gpu) {
-  if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
-  if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
-  if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
-  gpu = {};
-}
-
 const GpuMesh* MeshCache::get(const SharedMesh& mesh, uint64_t frame) {
   if (!mesh || mesh->empty() || mesh->vertices.empty()) return nullptr;
   auto [it, inserted] = entries_.try_emplace(mesh.get());
   Entry& e = it->second;
   if (inserted || e.source.expired() || !sameOwner(e.source, mesh)) {
-    release(e.gpu);
     e.source = mesh;
     upload(*mesh, e.gpu);
   }
@@ -75,29 +63,16 @@ void MeshCache::upload(const Mesh& mesh, GpuMesh& gpu) {
     if (a < n && b < n && c < n) indices.insert(indices.end(), {a, b, c});
   }
 
-  glGenVertexArrays(1, &gpu.vao);
-  glBindVertexArray(gpu.vao);
-  glGenBuffers(1, &gpu.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  gpu.buffers = VertexArray(sizeof(PackedVertex),
+                            {{0, 3, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, position)},
+                             {1, 3, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, normal)},
+                             {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(PackedVertex, color)},
+                             {3, 2, GL_FLOAT, GL_FALSE, offsetof(PackedVertex, uv)}});
+  gpu.buffers.bind();
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedVertex)),
                packed.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &gpu.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(PackedVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(PackedVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(PackedVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(PackedVertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(PackedVertex, uv)));
   glBindVertexArray(0);
   gpu.indexCount = static_cast<GLsizei>(indices.size());
 }
@@ -106,7 +81,6 @@ void MeshCache::collect(uint64_t frame) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     Entry& e = it->second;
     if (e.source.expired() || frame - e.lastUsed > kKeepFrames) {
-      release(e.gpu);
       it = entries_.erase(it);
     } else {
       ++it;

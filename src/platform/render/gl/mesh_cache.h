@@ -10,14 +10,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/render/gl/vertex_array.h"
 #include "platform/render/mesh.h"
 
 namespace platform::gl {
 
 struct GpuMesh {
-  GLuint vao = 0;
-  GLuint vbo = 0;
-  GLuint ibo = 0;
+  VertexArray buffers;
   GLsizei indexCount = 0;
 };
 
@@ -26,7 +25,6 @@ class MeshCache {
   static constexpr uint64_t kKeepFrames = 300;
 
   MeshCache() = default;
-  ~MeshCache();
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
 
@@ -49,7 +47,6 @@ class MeshCache {
     GpuMesh gpu;
     uint64_t lastUsed = 0;
   };
-  static void release(GpuMesh& gpu);
   void upload(const Mesh& mesh, GpuMesh& gpu);
 
   std::unordered_map<const Mesh*, Entry> entries_;

@@ -10,31 +10,10 @@ uint8_t unorm(float v) {
 }
 }  // namespace
 
-QuadBatch::QuadBatch() {
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ibo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  const GLsizei stride = sizeof(Vertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  glBindVertexArray(0);
-}
-
-QuadBatch::~QuadBatch() {
-  glDeleteVertexArrays(1, &vao_);
-  glDeleteBuffers(1, &vbo_);
-  glDeleteBuffers(1, &ibo_);
-}
+QuadBatch::QuadBatch()
+    : buffers_(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
+                                {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
+                                {3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv)}}) {}
 
 void QuadBatch::add(const std::array<Vec3, 4>& corners, Color color, float u0, float v0, float u1,
                     float v1) {
@@ -51,8 +30,7 @@ void QuadBatch::add(const std::array<Vec3, 4>& corners, Color color, float u0, f
 }
 
 void QuadBatch::upload() {
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  buffers_.bind();
   if (vertices_.size() > vboCapacity_) {
     vboCapacity_ = std::max(vertices_.size(), vboCapacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_ * sizeof(Vertex)), nullptr,
@@ -75,7 +53,7 @@ void QuadBatch::upload() {
 
 void QuadBatch::draw(size_t first, size_t count) {
   if (count == 0) return;
-  glBindVertexArray(vao_);
+  buffers_.bind();
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
   glBindVertexArray(0);

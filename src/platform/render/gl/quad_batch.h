@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/gl/vertex_array.h"
 
 namespace platform::gl {
 
 class QuadBatch {
  public:
   QuadBatch();
-  ~QuadBatch();
-  QuadBatch(const QuadBatch&) = delete;
-  QuadBatch& operator=(const QuadBatch&) = delete;
 
   void clear() { vertices_.clear(); }
   // Corners in order around the quad; uv (u0, v0) at corner 0 and (u1, v1) at corner 2.
@@ -36,7 +34,7 @@ class QuadBatch {
     float uv[2];
   };
   std::vector<Vertex> vertices_;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  VertexArray buffers_;
   size_t vboCapacity_ = 0;  // vertices
   size_t iboQuads_ = 0;
 };

@@ -54,25 +54,12 @@ SkyPass::SkyPass(ShaderProgram& sky, ShaderProgram& softQuad)
       idx.insert(idx.end(), {a, c, d, a, d, b});
     }
   indexCount_ = static_cast<GLsizei>(idx.size());
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  dome_.bind();
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(),
                GL_STATIC_DRAW);
-  glGenBuffers(1, &ibo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
                idx.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
   glBindVertexArray(0);
-}
-
-SkyPass::~SkyPass() {
-  glDeleteVertexArrays(1, &vao_);
-  glDeleteBuffers(1, &vbo_);
-  glDeleteBuffers(1, &ibo_);
 }
 
 void SkyPass::draw(const FrameContext& ctx, const Material& sky, float farClip) {
@@ -90,7 +77,7 @@ void SkyPass::draw(const FrameContext& ctx, const Material& sky, float farClip) 
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);  // seen from inside
-  glBindVertexArray(vao_);
+  dome_.bind();
   glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
   ctx.countDraw(indexCount_ / 3);

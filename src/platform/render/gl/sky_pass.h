@@ -10,6 +10,7 @@
 
 #include "platform/render/gl/frame_context.h"
 #include "platform/render/gl/quad_batch.h"
+#include "platform/render/gl/vertex_array.h"
 #include "platform/render/material.h"
 
 namespace platform::gl {
@@ -24,16 +25,13 @@ struct SkyLook {
 class SkyPass {
  public:
   SkyPass(ShaderProgram& sky, ShaderProgram& softQuad);
-  ~SkyPass();
-  SkyPass(const SkyPass&) = delete;
-  SkyPass& operator=(const SkyPass&) = delete;
 
   void draw(const FrameContext& ctx, const Material& sky, float farClip);
 
  private:
   ShaderProgram& program_;
   ShaderProgram& sunProgram_;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  VertexArray dome_{3 * sizeof(float), {{0, 3, GL_FLOAT, GL_FALSE, 0}}};
   GLsizei indexCount_ = 0;
   QuadBatch sun_;
 };

@@ -10,31 +10,11 @@ namespace platform::gl {
 static_assert(sizeof(UiVertex) == 8 * sizeof(float), "UiVertex is uploaded as it is");
 
 UiPass::UiPass(ShaderProgram& program, TextureCache& textures)
-    : program_(program), textures_(textures) {
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ibo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  const GLsizei stride = sizeof(UiVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
-  glBindVertexArray(0);
-}
-
-UiPass::~UiPass() {
-  glDeleteVertexArrays(1, &vao_);
-  glDeleteBuffers(1, &vbo_);
-  glDeleteBuffers(1, &ibo_);
-}
+    : program_(program),
+      textures_(textures),
+      buffers_(sizeof(UiVertex), {{0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, x)},
+                                  {3, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, u)},
+                                  {2, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, color)}}) {}
 
 bool UiPass::valid(const UiDrawList& list, const UiDrawCommand& c) const {
   if (static_cast<size_t>(c.firstIndex) + c.indexCount > list.indices.size()) return false;
@@ -52,8 +32,7 @@ bool sameClip(const Rect& a, const Rect& b) {
 void UiPass::draw(const UiDrawList& list, int width, int height, uint64_t frame,
                   RenderStats& stats) {
   if (list.empty() || list.vertices.empty() || width <= 0 || height <= 0) return;
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  buffers_.bind();
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
                list.vertices.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/render/gl/frame_context.h"
+#include "platform/render/gl/vertex_array.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace platform::gl {
@@ -18,9 +19,6 @@ class TextureCache;
 class UiPass {
  public:
   UiPass(ShaderProgram& program, TextureCache& textures);
-  ~UiPass();
-  UiPass(const UiPass&) = delete;
-  UiPass& operator=(const UiPass&) = delete;
 
   void draw(const UiDrawList& list, int width, int height, uint64_t frame, RenderStats& stats);
 
@@ -28,7 +26,7 @@ class UiPass {
   bool valid(const UiDrawList& list, const UiDrawCommand& c) const;
   ShaderProgram& program_;
   TextureCache& textures_;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  VertexArray buffers_;
 };
 
 }  // namespace platform::gl

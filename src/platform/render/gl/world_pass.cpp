@@ -178,7 +178,7 @@ void WorldPass::drawItems(const FrameContext& ctx, const std::vector<Item>& item
     }
     program->set("uModel", it.model);
     program->set("uNormalMatrix", it.normalMatrix);
-    glBindVertexArray(it.mesh->vao);
+    it.mesh->buffers.bind();
     glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ctx.countDraw(it.mesh->indexCount / 3);
   }
