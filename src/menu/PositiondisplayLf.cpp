@@ -1,5 +1,6 @@
 #include "menu/PositiondisplayLf.h"
 
+#include "menu/PositiondisplayLC.h"
 #include "menu/RacePlace.h"
 #include "menu/UIHandlerV2.h"
 #include "platform/core/game_object.h"
@@ -21,30 +22,9 @@ void PositiondisplayLf::reflect(platform::TypeBuilder<PositiondisplayLf>& t) {
 }
 
 int PositiondisplayLf::reward(int L, int p, int extracash, int previous) {
-  switch (L) {
-    case 1:
-      return p == 1 ? 3000 : p == 2 ? 2000 : p == 3 ? 1000 : previous;
-    case 2:
-      return 4500;
-    case 3:
-      return 5000;
-    case 4:
-      return 5000;
-    case 5:
-      return extracash;
-    case 6:
-      return 4000;
-    case 7:
-      return 4000;
-    case 8:
-      return 5000;
-    case 9:
-      return 4000;
-    case 10:
-      return extracash + 3500;
-    default:
-      return previous;
-  }
+  if (L == 3) return 5000;
+  if (L == 7) return 4000;
+  return PositiondisplayLC::reward(L, p, extracash, previous);
 }
 
 void PositiondisplayLf::onCreated() {
