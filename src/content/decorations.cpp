@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bike/Blimp.h"
@@ -40,10 +41,25 @@ platform::TextureLibrary& pictures() {
   return platform::TextureLibrary::of(platform::engine());
 }
 
+// A white picture whose alpha at (x, y) is `alpha(x, y)`, made when it is first drawn.
+std::string alphaPicture(const char* name, int width, int height,
+                         std::function<uint8_t(int, int)> alpha) {
+  pictures().addMaker(name, [width, height, alpha = std::move(alpha)] {
+    platform::Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width * height * 4), 255);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        p.pixels[static_cast<size_t>((y * width + x) * 4 + 3)] = alpha(x, y);
+    return p;
+  });
+  return name;
+}
+
 // Soft noise in the alpha channel, for dissolves: blobs of about `cell` pixels, alpha within
 // 1..254 so that a threshold just above 0 keeps every texel and 1 keeps none.
 std::string noisePicture(const char* name, int width, int height, int cell) {
-  if (pictures().find(name)) return name;
   const int gw = width / cell + 2, gh = height / cell + 2;
   std::vector<float> grid(static_cast<size_t>(gw * gh));
   uint32_t state = 0x9e3779b9u;
@@ -51,65 +67,41 @@ std::string noisePicture(const char* name, int width, int height, int cell) {
     state = state * 1664525u + 1013904223u;
     g = static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
   }
-  auto at = [&](int x, int y) { return grid[static_cast<size_t>(y * gw + x)]; };
-  platform::Picture p;
-  p.width = width;
-  p.height = height;
-  p.pixels.assign(static_cast<size_t>(width * height * 4), 255);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const float fx = static_cast<float>(x) / cell, fy = static_cast<float>(y) / cell;
-      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-      // Smoothstep between the grid's values.
-      auto smooth = [](float t) { return t * t * (3 - 2 * t); };
-      const float tx = smooth(fx - ix), ty = smooth(fy - iy);
-      const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
-      const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
-      const float v = top + (bottom - top) * ty;
-      p.pixels[static_cast<size_t>((y * width + x) * 4 + 3)] =
-          static_cast<uint8_t>(1 + std::clamp(v, 0.0f, 1.0f) * 253);
-    }
-  pictures().add(name, std::move(p));
-  return name;
+  return alphaPicture(name, width, height, [grid = std::move(grid), gw, cell](int x, int y) {
+    auto at = [&](int gx, int gy) { return grid[static_cast<size_t>(gy * gw + gx)]; };
+    const float fx = static_cast<float>(x) / cell, fy = static_cast<float>(y) / cell;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    // Smoothstep between the grid's values.
+    auto smooth = [](float t) { return t * t * (3 - 2 * t); };
+    const float tx = smooth(fx - ix), ty = smooth(fy - iy);
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+    const float v = top + (bottom - top) * ty;
+    return static_cast<uint8_t>(1 + std::clamp(v, 0.0f, 1.0f) * 253);
+  });
 }
+
+constexpr int kPatternCell = 8;
 
 // Round soft dots on a clear ground, `across` by `down` of them, for a light-dot sign.
 std::string dotsPicture(const char* name, int across, int down) {
-  if (pictures().find(name)) return name;
-  constexpr int kCell = 8;
-  platform::Picture p;
-  p.width = across * kCell;
-  p.height = down * kCell;
-  p.pixels.assign(static_cast<size_t>(p.width * p.height * 4), 255);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const float dx = static_cast<float>(x % kCell) - 3.5f,
-                  dy = static_cast<float>(y % kCell) - 3.5f;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      p.pixels[static_cast<size_t>((y * p.width + x) * 4 + 3)] =
-          static_cast<uint8_t>(255 * std::clamp(3.2f - r, 0.0f, 1.0f));
-    }
-  pictures().add(name, std::move(p));
-  return name;
+  return alphaPicture(name, across * kPatternCell, down * kPatternCell, [](int x, int y) {
+    const float dx = static_cast<float>(x % kPatternCell) - 3.5f,
+                dy = static_cast<float>(y % kPatternCell) - 3.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    return static_cast<uint8_t>(255 * std::clamp(3.2f - r, 0.0f, 1.0f));
+  });
 }
 
 // A lattice of bars (alpha 255) and holes (alpha 0) for an alpha-tested fence.
 std::string latticePicture(const char* name, int across, int down) {
-  if (pictures().find(name)) return name;
-  constexpr int kCell = 8;
-  platform::Picture p;
-  p.width = across * kCell;
-  p.height = down * kCell;
-  p.pixels.assign(static_cast<size_t>(p.width * p.height * 4), 255);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      // Diagonal bars both ways, three pixels of eight: more bar than hole, so that the
-      // averaged mipmaps of a distant fence stay above the cut-off rather than vanish.
-      const bool bar = (x + y) % kCell < 3 || (x - y + p.height) % kCell < 3;
-      p.pixels[static_cast<size_t>((y * p.width + x) * 4 + 3)] = bar ? 255 : 0;
-    }
-  pictures().add(name, std::move(p));
-  return name;
+  const int height = down * kPatternCell;
+  return alphaPicture(name, across * kPatternCell, height, [height](int x, int y) {
+    // Diagonal bars both ways, three pixels of eight: more bar than hole, so that the
+    // averaged mipmaps of a distant fence stay above the cut-off rather than vanish.
+    const bool bar = (x + y) % kPatternCell < 3 || (x - y + height) % kPatternCell < 3;
+    return static_cast<uint8_t>(bar ? 255 : 0);
+  });
 }
 
 // A box whose every face carries uvs 0..1, u running to the right and v down as the face is
