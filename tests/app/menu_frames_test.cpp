@@ -12,26 +12,16 @@
 #include <unistd.h>
 
 #include "app/game/menu_screenshot.h"
-#include "frontend/sdl_session.h"
+#include "app/offscreen_gl.h"
 #include "platform/core/engine.h"
 #include "platform/store/settings_store.h"
-#include "platform/window/sdl_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class MenuFrame : public ::testing::TestWithParam<std::string> {
+class MenuFrame : public app_test::OffscreenGl, public ::testing::WithParamInterface<std::string> {
  protected:
-  static void SetUpTestSuite() {
-    sdl_test::useHeadlessDrivers();
-    try {
-      auto w = platform::SdlWindow::open({});
-      sdl_test::keepLoadedLibraries();
-    } catch (const std::runtime_error&) {
-      // Each case skips with the reason.
-    }
-  }
   static game::GameOptions options(const std::string& panel) {
     game::GameOptions o;
     o.contentRoot = KESTROVA_SOURCE_DIR "/content";
@@ -47,8 +37,7 @@ class MenuFrame : public ::testing::TestWithParam<std::string> {
       c = game::captureMenu(o);
       return true;
     } catch (const std::runtime_error& e) {
-      const std::string why = e.what();
-      if (why.rfind("no display", 0) == 0 || why.rfind("no OpenGL", 0) == 0) return false;
+      if (app_test::cannotDraw(e)) return false;
       throw;
     }
   }

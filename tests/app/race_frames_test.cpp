@@ -7,27 +7,11 @@
 #include <stdexcept>
 
 #include "app/game/screenshot.h"
-#include "frontend/sdl_session.h"
-#include "platform/window/sdl_window.h"
+#include "app/offscreen_gl.h"
 
 namespace {
 
-class OffscreenGl : public ::testing::Test {
- protected:
-  // SDL unloads Mesa when its video stops, and what Mesa still holds then reads as leaks: open
-  // one window first and keep the libraries it loaded.
-  static void SetUpTestSuite() {
-    sdl_test::useHeadlessDrivers();
-    try {
-      auto w = platform::SdlWindow::open({});
-      sdl_test::keepLoadedLibraries();
-    } catch (const std::runtime_error&) {
-      // Each case skips with the reason.
-    }
-  }
-};
-
-class RaceFrame : public OffscreenGl, public ::testing::WithParamInterface<int> {};
+class RaceFrame : public app_test::OffscreenGl, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
   game::GameOptions o;
@@ -41,8 +25,7 @@ TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
   try {
     c = game::captureRace(o);
   } catch (const std::runtime_error& e) {
-    const std::string why = e.what();
-    if (why.rfind("no display", 0) == 0 || why.rfind("no OpenGL", 0) == 0) GTEST_SKIP() << why;
+    if (app_test::cannotDraw(e)) GTEST_SKIP() << e.what();
     throw;
   }
   EXPECT_EQ(c.glErrors, "");
@@ -58,19 +41,12 @@ TEST_P(RaceFrame, DrawsWithoutGlErrorsAndIsNotOneFlatColour) {
 INSTANTIATE_TEST_SUITE_P(Levels, RaceFrame, ::testing::Range(1, 11),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
-}  // namespace
-
-namespace {
-
 game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
   try {
     return game::captureRace(o);
   } catch (const std::runtime_error& e) {
-    const std::string why = e.what();
-    if (why.rfind("no display", 0) == 0 || why.rfind("no OpenGL", 0) == 0)
-      skip = why;
-    else
-      throw;
+    if (!app_test::cannotDraw(e)) throw;
+    skip = e.what();
   }
   return {};
 }
@@ -79,7 +55,7 @@ game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
 
 // --follow watches a computer rider through a camera of its own: another picture than the
 // player's chase camera, and a rider the level does not have is a clear error.
-using RaceFrameFollow = OffscreenGl;
+using RaceFrameFollow = app_test::OffscreenGl;
 
 TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
   game::GameOptions o;
