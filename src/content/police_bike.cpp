@@ -54,10 +54,12 @@ void buildPoliceBike(platform::World& w, platform::GameObject& o) {
         .setLocalPosition({0, 0.3f, z});
 
   auto& police = o.addComponent<PoliceLights>();
+  // The lenses are dark glass lit by their own emission, which PoliceLights turns on and off
+  // with the pattern (an unlit lens would show its colour all the time).
   police.RedLights.push_back(lamp(w, o, "RedLamp", {-0.15f, 1.15f, -0.6f}, {1, 0.1f, 0.05f, 1},
-                                  material("police-lamp-red", {1, 0.15f, 0.1f, 1}, "unlit")));
+                                  material("police-lamp-red", {0.3f, 0.04f, 0.03f, 1}, "lit")));
   police.BlueLights.push_back(lamp(w, o, "BlueLamp", {0.15f, 1.15f, -0.6f}, {0.1f, 0.3f, 1, 1},
-                                   material("police-lamp-blue", {0.15f, 0.35f, 1, 1}, "unlit")));
+                                   material("police-lamp-blue", {0.04f, 0.08f, 0.3f, 1}, "lit")));
   platform::GameObject& siren = w.createObject("Siren", &o);
   siren.transform().setLocalPosition({0, 1, 0});
   auto& audio = siren.addComponent<platform::AudioSource>();

@@ -7,7 +7,9 @@
 #include "bike/CutoffModifier.h"
 #include "bike/Dissolver.h"
 #include "bike/LightDotMover.h"
+#include "bike/PoliceLights.h"
 #include "bike/ProgressbarExample.h"
+#include "content/police_bike.h"
 #include "gl_fixture.h"
 #include "platform/render/light.h"
 
@@ -269,6 +271,29 @@ TEST_F(MaterialEffects, ALampNeverLightsTheWorld) {
   sun.transform().setRotation(Quat::lookRotation({0, 0, 1}));
   frame();
   EXPECT_TRUE(near(centre(), Color::white(), 4));
+}
+
+// A police lamp's lens is dark until its light comes on in the flashing pattern.
+TEST_F(MaterialEffects, APoliceLensGlowsOnlyWhileItsLampIsOn) {
+  GameObject& bike = world().createObject("Police");
+  content::buildPoliceBike(world(), bike);
+  // The red lamp sits 0.6 m ahead of the camera, filling the middle of the picture.
+  const Vec3 lamp = bike.transform().find("RedLamp")->localPosition();
+  bike.transform().setPosition(Vec3{0, 0, 0.6f} - lamp);
+  auto* police = bike.getComponent<PoliceLights>();
+  ASSERT_NE(police, nullptr);
+  auto step = [&](int from) {
+    police->lightNum = from;
+    police->timer = 0;
+    frame();
+  };
+  step(0);  // step 1: red on
+  const Rgba on = centre();
+  step(1);  // step 2: every lamp off
+  const Rgba off = centre();
+  EXPECT_GT(on.r, 200);
+  EXPECT_LT(off.r, 90);
+  EXPECT_GT(on.r, off.r + 120);
 }
 
 }  // namespace
