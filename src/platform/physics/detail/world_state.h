@@ -266,5 +266,12 @@ struct WorldState : TransformWatcher {
 };
 
 unsigned chainVersion(const Transform& t);
+// Where a collider's shape sits in the world now.
+btTransform colliderPose(const ColliderEntry& e);
+// A body's centre-of-mass pose for its object's pose.
+btTransform bodyPose(const BodyEntry& b, Vec3 p, Quat q);
+bool hasAnyRotationFreeze(RigidbodyConstraints c);
+// Where a collider sits on its body, from the local values between them.
+PlaceOnBody placeOnBody(const ColliderEntry& e, const Transform& body);
 
 }  // namespace platform::detail
