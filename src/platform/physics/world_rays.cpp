@@ -170,6 +170,24 @@ constexpr btScalar kPlaneTolerance = 1e-3f;
 constexpr btScalar kFractionTolerance = 1e-5f;
 }  // namespace
 
+RayTargets& WorldState::rayCandidates() {
+  if (!rayTargets.stale()) return rayTargets;
+  rayTargets.clear();
+  for (BodyEntry* b : simulated)
+    if (b->inWorld) rayTargets.addMoving(*b->body);
+  for (auto& e : colliders) {
+    if (!e->object || e->indexed) continue;
+    if (e->collider->isTrigger())
+      rayTargets.addTrigger(*e->object, e->attached != nullptr);
+    else if (e->attached)
+      rayTargets.addMoving(*e->object);
+    else
+      rayTargets.addSolid(*e->object);
+  }
+  rayTargets.finish();
+  return rayTargets;
+}
+
 bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                          uint32_t mask, bool hitTriggers, const BodyEntry* ignore) {
   Vec3 dir = direction.normalized();
@@ -180,7 +198,9 @@ bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float max
   btVector3 from = toBt(origin), to = toBt(origin + dir * cast);
   StaticMeshIndex& index = staticIndex();
   RayCallback cb(*this, mask, hitTriggers, ignore, from, to);
-  world.getBroadphase()->rayTest(from, to, cb);
+  RayTargets& targets = rayCandidates();
+  auto test = [&](btCollisionObject* object) { cb.process(object->getBroadphaseHandle()); };
+  targets.solids(from, cb, test);
   if (!index.empty()) {
     const auto& meshes = index.meshes();
     meshAccepted.resize(meshes.size());
@@ -214,6 +234,8 @@ bool WorldState::rayTest(Vec3 origin, Vec3 direction, RaycastHit& hit, float max
       return triangles.m_hitFraction;
     });
   }
+  // Last, and only when wanted: at the same distance as a solid surface a trigger does not hide it.
+  if (hitTriggers) targets.triggers(from, cb, test);
   if (!cb.collider) return false;
   float distance = cb.m_closestHitFraction * cast;
   if (distance > length + kEndTolerance) return false;

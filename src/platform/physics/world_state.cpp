@@ -261,6 +261,7 @@ void WorldState::syncStructure() {
   simulated.clear();
   for (auto& b : bodies)
     if (b->body && !b->parked) simulated.push_back(b.get());
+  rayTargets.invalidate();
 }
 
 void WorldState::detachShape(ColliderEntry& e) {
@@ -339,6 +340,7 @@ constexpr int kMaxIndexMoves = 8;
 StaticMeshIndex& WorldState::staticIndex() {
   if (!staticMeshesDirty) return staticMeshes;
   staticMeshesDirty = false;
+  rayTargets.invalidate();  // the meshes left out of the index are theirs
   staticMeshes.clear();
   for (auto& ep : colliders) {
     ColliderEntry& e = *ep;
@@ -607,6 +609,7 @@ void WorldState::removeCollider(Collider& c) {
   c.world_ = nullptr;
   colliders.erase(it);
   structureDirty = true;
+  rayTargets.invalidate();
 }
 
 void WorldState::removeBody(Rigidbody& rb) {
@@ -635,6 +638,7 @@ void WorldState::removeBody(Rigidbody& rb) {
   rb.world_ = nullptr;
   bodies.erase(it);
   structureDirty = true;
+  rayTargets.invalidate();
 }
 
 uint64_t WorldState::keyOf(const Rigidbody& rb) {

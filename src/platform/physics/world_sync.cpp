@@ -65,6 +65,8 @@ void WorldState::syncPoses() {
     }
     e.object->setWorldTransform(colliderPose(e));
     world.updateSingleAabb(e.object.get());
+    // Static objects sit in the ray trees with their bounds as they were.
+    if (!e.attached) rayTargets.invalidate();
     if (e.indexed) {
       ++e.indexMoves;
       staticMeshesDirty = true;

@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/contact_tracker.h"
+#include "platform/physics/detail/ray_targets.h"
 #include "platform/physics/detail/static_mesh_index.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
@@ -192,6 +193,7 @@ struct WorldState : TransformWatcher {
   StaticMeshIndex staticMeshes;
   bool staticMeshesDirty = true;
   std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
+  RayTargets rayTargets;
 
   // Brings the simulation up to date with the scene: membership, shapes, moved objects.
   void sync();
@@ -212,6 +214,8 @@ struct WorldState : TransformWatcher {
   void afterStep();
   // The static mesh index, rebuilt first if static meshes came, went or moved.
   StaticMeshIndex& staticIndex();
+  // What rays may meet outside the static mesh index, refilled first if it is out of date.
+  RayTargets& rayCandidates();
 
   ColliderEntry* entryOf(const Collider& c) const;
   void removeCollider(Collider& c);
