@@ -7,6 +7,7 @@ void RayTargets::clear() {
   solids_.clear();
   staticTriggers_.clear();
   movingTriggers_.clear();
+  fixedSolids_ = false;
 }
 
 void RayTargets::addTrigger(btCollisionObject& object, bool moving) {

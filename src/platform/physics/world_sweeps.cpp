@@ -130,7 +130,7 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
   });
 }
 
-WorldState::PathHit WorldState::sweepBody(BodyEntry& b, StaticMeshIndex& index,
+WorldState::PathHit WorldState::sweepBody(BodyEntry& b, StaticMeshIndex& index, bool others,
                                           const btTransform& from, const btTransform& to) {
   PathHit first;
   btRigidBody& body = *b.body;
@@ -140,7 +140,7 @@ WorldState::PathHit WorldState::sweepBody(BodyEntry& b, StaticMeshIndex& index,
     const btTransform& local = b.compound->getChildTransform(i);
     btTransform a = from * local, c = to * local;
     SweepCallback cb(*this, &body, a, c, b.sweepThreshold * 0.5f);
-    world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
+    if (others) world.convexSweepTest(static_cast<const btConvexShape*>(shape), a, c, cb);
     sweepStaticMeshes(index, *static_cast<const btConvexShape*>(shape), a, c, body, cb);
     if (cb.hasHit() && cb.m_closestHitFraction < first.fraction) {
       first.fraction = cb.m_closestHitFraction;
@@ -165,6 +165,9 @@ void stopAgainst(btRigidBody& body, const btVector3& normal, const btCollisionOb
 void WorldState::sweepFastBodies() {
   // First, so every static mesh is either in the index or left to Bullet's sweep below.
   StaticMeshIndex& index = staticIndex();
+  // Bullet's sweep walks its whole broadphase, and only static and kinematic solids outside the
+  // index can stop a sweep there: without any, it has nothing to find.
+  const bool others = rayCandidates().fixedSolids();
   for (BodyEntry* bp : simulated) {
     BodyEntry& b = *bp;
     if (!b.body || !b.inWorld || !b.compound || b.rb->isKinematic() || b.sweepThreshold <= 0)
@@ -180,7 +183,7 @@ void WorldState::sweepFastBodies() {
     // body would be lifted out of it every step).
     const bool jointed = b.activeJoints > 0;
     if (moved <= (jointed ? 3 * b.sweepThreshold : b.sweepThreshold)) continue;
-    const PathHit hit = sweepBody(b, index, from, to);
+    const PathHit hit = sweepBody(b, index, others, from, to);
     if (!hit.object) continue;
     // Stop a hair short of the surface, where the next step's contacts take over; a jointed
     // body at it, so that they hold it against the pull of its joints.
@@ -203,7 +206,7 @@ void WorldState::sweepFastBodies() {
       const float restLength = rest.length();
       if (restLength > 0.001f) {
         const btTransform slideTo(at.getRotation(), at.getOrigin() + rest);
-        const PathHit next = sweepBody(b, index, at, slideTo);
+        const PathHit next = sweepBody(b, index, others, at, slideTo);
         float s = 1;
         if (next.object) {
           s = std::clamp(static_cast<float>(next.fraction) - 0.002f / restLength, 0.0f, 1.0f);

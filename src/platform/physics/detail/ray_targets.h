@@ -29,10 +29,19 @@ class RayTargets {
   // Starts a fill: add every candidate by kind, then call finish().
   void clear();
   // Bodies and whatever else moves with one: looked at by every walk.
-  void addMoving(btCollisionObject& object) { moving_.push_back(&object); }
-  void addSolid(btCollisionObject& object) { insert(solids_, object); }
+  void addMoving(btCollisionObject& object) {
+    moving_.push_back(&object);
+    if (object.isStaticOrKinematicObject()) fixedSolids_ = true;
+  }
+  void addSolid(btCollisionObject& object) {
+    insert(solids_, object);
+    fixedSolids_ = true;
+  }
   void addTrigger(btCollisionObject& object, bool moving);
   void finish();
+  // Whether any solid is static or kinematic: the only kinds a fast body's sweep stops at
+  // besides the indexed meshes.
+  bool fixedSolids() const { return fixedSolids_; }
 
   // Call visit(object) for each candidate whose broadphase bounds the ray crosses: the solids
   // (bodies, then the static ones) or the triggers. `ray` carries the inverse direction, signs
@@ -86,6 +95,7 @@ class RayTargets {
   std::vector<btCollisionObject*> movingTriggers_;
   btAlignedObjectArray<const btDbvtNode*> stack_;
   bool stale_ = true;
+  bool fixedSolids_ = false;
 };
 
 template <class Visit>

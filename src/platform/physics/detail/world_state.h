@@ -240,7 +240,8 @@ struct WorldState : TransformWatcher {
     btVector3 normal{0, 0, 0};
     const btCollisionObject* object = nullptr;
   };
-  PathHit sweepBody(BodyEntry& b, StaticMeshIndex& index, const btTransform& from,
+  // `others`: whether anything besides the index may stop it (Bullet's own sweep is skipped).
+  PathHit sweepBody(BodyEntry& b, StaticMeshIndex& index, bool others, const btTransform& from,
                     const btTransform& to);
   void sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& shape,
                          const btTransform& from, const btTransform& to,
