@@ -106,6 +106,7 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
   boxLo -= pad;
   boxHi += pad;
 
+  const bool box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
   TriangleSweep sweep(shape, from, to, result);
   index.inBox(boxLo, boxHi, [&](const StaticMeshIndex::Triangle& t) {
     if (!meshAccepted[t.mesh]) return;
@@ -118,8 +119,11 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
         return std::fmax(std::fmax(s0, s1), (s0 + s1 + turn) * 0.5f);
       };
       const btScalar margin = meshes[t.mesh].margin + slack;
-      if (t.plane > std::fmax(c0, c1) + reach(n) + margin) return;
-      if (t.plane < std::fmin(c0, c1) - reach(-n) - margin) return;
+      const btScalar ahead = reach(n);
+      if (t.plane > std::fmax(c0, c1) + ahead + margin) return;
+      // A box reaches as far either way, to the bit.
+      const btScalar behind = box ? ahead : reach(-n);
+      if (t.plane < std::fmin(c0, c1) - behind - margin) return;
     }
     sweep.object = meshes[t.mesh].object;
     sweep.m_triangleCollisionMargin = meshes[t.mesh].margin;
