@@ -62,16 +62,25 @@ struct TriangleSweep : btTriangleConvexcastCallback {
   }
 };
 
-// How far the shape reaches from its origin along `n`.
-btScalar support(const btConvexShape& shape, const btMatrix3x3& basis, const btVector3& n) {
-  const btVector3 local = n * basis;
-  if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-    return h.x() * std::fabs(local.x()) + h.y() * std::fabs(local.y()) +
-           h.z() * std::fabs(local.z());
+// How far a shape reaches from its origin along a direction; a box's half extents are read once
+// per sweep rather than per triangle.
+struct Support {
+  const btConvexShape& shape;
+  const bool box;
+  const btVector3 half;
+  explicit Support(const btConvexShape& s)
+      : shape(s),
+        box(s.getShapeType() == BOX_SHAPE_PROXYTYPE),
+        half(box ? static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin()
+                 : btVector3(0, 0, 0)) {}
+  btScalar along(const btMatrix3x3& basis, const btVector3& n) const {
+    const btVector3 local = n * basis;
+    if (box)
+      return half.x() * std::fabs(local.x()) + half.y() * std::fabs(local.y()) +
+             half.z() * std::fabs(local.z());
+    return shape.localGetSupportingVertex(local).dot(local);
   }
-  return shape.localGetSupportingVertex(local).dot(local);
-}
+};
 }  // namespace
 
 // Candidate triangles come from the cells under the sweep; a triangle whose plane the swept
@@ -106,7 +115,7 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
   boxLo -= pad;
   boxHi += pad;
 
-  const bool box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
+  const Support support(shape);
   TriangleSweep sweep(shape, from, to, result);
   index.inBox(boxLo, boxHi, [&](const StaticMeshIndex::Triangle& t) {
     if (!meshAccepted[t.mesh]) return;
@@ -115,14 +124,14 @@ void WorldState::sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& 
       // The shape's extent along the plane normal over the motion.
       const btScalar c0 = from.getOrigin().dot(n), c1 = to.getOrigin().dot(n);
       auto reach = [&](const btVector3& dir) {
-        btScalar s0 = support(shape, from.getBasis(), dir), s1 = support(shape, to.getBasis(), dir);
+        btScalar s0 = support.along(from.getBasis(), dir), s1 = support.along(to.getBasis(), dir);
         return std::fmax(std::fmax(s0, s1), (s0 + s1 + turn) * 0.5f);
       };
       const btScalar margin = meshes[t.mesh].margin + slack;
       const btScalar ahead = reach(n);
       if (t.plane > std::fmax(c0, c1) + ahead + margin) return;
       // A box reaches as far either way, to the bit.
-      const btScalar behind = box ? ahead : reach(-n);
+      const btScalar behind = support.box ? ahead : reach(-n);
       if (t.plane < std::fmin(c0, c1) - behind - margin) return;
     }
     sweep.object = meshes[t.mesh].object;
