@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "physics_fixture.h"
+#include "platform/physics/mesh_collider.h"
 
 namespace physics_test {
 namespace {
@@ -195,12 +196,27 @@ float sphereDistance(Vec3 o, Vec3 d, Vec3 centre, float r) {
   return t >= 0 ? t : -1;
 }
 
+// Both faces of the triangle count.
+float triangleDistance(Vec3 o, Vec3 d, Vec3 a, Vec3 b, Vec3 c) {
+  const Vec3 e1 = b - a, e2 = c - a, p = cross(d, e2);
+  const float det = dot(e1, p);
+  if (std::fabs(det) < 1e-12f) return -1;
+  const Vec3 s = o - a;
+  const float u = dot(s, p) / det;
+  const Vec3 q = cross(s, e1);
+  const float v = dot(d, q) / det;
+  if (u < 0 || v < 0 || u + v > 1) return -1;
+  const float t = dot(e2, q) / det;
+  return t >= 0 ? t : -1;
+}
+
 TEST_F(RayCandidates, MatchADirectTestOfEveryShapeOverARandomScene) {
   struct Shape {
     GameObject* object;
     bool sphere, trigger;
     Vec3 half;
     float radius;
+    std::vector<Vec3> quad;  // a static mesh panel's corners, local
   };
   std::mt19937 rng(20261224);
   auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -244,6 +260,26 @@ TEST_F(RayCandidates, MatchADirectTestOfEveryShapeOverARandomScene) {
     }
     shapes.push_back(s);
   }
+  // Static mesh panels, which queries take from the mesh index.
+  for (int i = 0; i < 10; ++i) {
+    GameObject& o = engine.world().createObject("Panel" + std::to_string(i));
+    o.transform().setPosition({uniform(-20, 20), uniform(-5, 5), uniform(-20, 20)});
+    o.transform().setRotation(Quat::angleAxis(uniform(0, 180), Vec3{uniform(-1, 1), 1, 0}));
+    const float w = uniform(1, 6), h = uniform(1, 6);
+    Shape s{&o, false, false, {}, 0, {{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}}};
+    o.addComponent<MeshCollider>().setMesh(s.quad, {0, 1, 2, 0, 2, 3});
+    shapes.push_back(s);
+  }
+  auto distanceTo = [](const Shape& s, Vec3 o, Vec3 d) {
+    const Transform& t = s.object->transform();
+    if (s.sphere) return sphereDistance(o, d, t.position(), s.radius);
+    if (s.quad.empty()) return boxDistance(o, d, t.position(), t.rotation(), s.half);
+    Vec3 w[4];
+    for (int k = 0; k < 4; ++k) w[k] = t.transformPoint(s.quad[k]);
+    const float a = triangleDistance(o, d, w[0], w[1], w[2]);
+    const float b = triangleDistance(o, d, w[0], w[2], w[3]);
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+  };
   auto check = [&](const char* phase) {
     SCOPED_TRACE(phase);
     int hits = 0;
@@ -256,9 +292,7 @@ TEST_F(RayCandidates, MatchADirectTestOfEveryShapeOverARandomScene) {
         GameObject* expected = nullptr;
         for (const Shape& s : shapes) {
           if (!s.object->activeInHierarchy() || (s.trigger && !triggers)) continue;
-          const Transform& t = s.object->transform();
-          const float at = s.sphere ? sphereDistance(o, d, t.position(), s.radius)
-                                    : boxDistance(o, d, t.position(), t.rotation(), s.half);
+          const float at = distanceTo(s, o, d);
           if (at < 0 || at > 60) continue;
           if (best < 0 || at < best) {
             second = best;
@@ -296,6 +330,14 @@ TEST_F(RayCandidates, MatchADirectTestOfEveryShapeOverARandomScene) {
   for (Rigidbody* rb : bodies)
     if (rb->isKinematic()) rb->transform().setPosition(rb->transform().position() + Vec3{1, 0, -1});
   check("moved, before a step");
+  // A panel that keeps moving leaves the index for the other static solids.
+  Transform& restless = shapes.back().object->transform();
+  for (int i = 0; i < 12; ++i) {
+    restless.setPosition(restless.position() + Vec3{0.5f, 0, 0.5f});
+    RaycastHit hit;
+    physics.raycast({0, 0, 0}, {1, 0, 0}, hit);
+  }
+  check("a panel moved often");
   for (size_t i = 1; i < shapes.size(); i += 4) shapes[i].object->setActive(false);
   check("some hidden, before a step");
   for (size_t i = 1; i < shapes.size(); i += 8) shapes[i].object->setActive(true);
