@@ -6,7 +6,8 @@
 // be out of date (membership changed, a static object moved or left the index) and refills them
 // before the next walk. A candidate is passed on only when the ray crosses its bounds in Bullet's
 // broadphase, the test Bullet's own broadphase walk makes, so a query is offered the objects that
-// walk would offer.
+// walk would offer. The broadphase must be a btDbvtBroadphase (its proxies' bounds are read), and
+// an object the owner destroys must be followed by an invalidate before the next walk.
 
 #include <btBulletCollisionCommon.h>
 
