@@ -86,6 +86,35 @@ TEST_F(FastBodies, At100MetresPerSecondStopAtTriangleMeshSurfaces) {
   }
 }
 
+// In a world of triangle meshes only, a thin wall that is not a mesh (a static box, or a box on a
+// kinematic body) put up while the body is already flying must stop it all the same.
+TEST_F(FastBodies, At100MetresPerSecondStopAtAThinWallPutUpInAWorldOfMeshes) {
+  for (bool kinematic : {false, true}) {
+    SCOPED_TRACE(kinematic ? "kinematic" : "static");
+    GameObject& ground = engine.world().createObject("MeshGround");
+    ground.addComponent<MeshCollider>().setMesh(
+        {{-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}}, {0, 2, 1, 0, 3, 2});
+    Rigidbody& body = dynamicBox("Body", {-60.9f, 2, 0}, {0.45f, 0.6f, 1.7f}, 220);
+    body.useGravity = false;
+    body.setVelocity({100, 0, 0});
+    steps(5);
+    // 0.2 m thick, its face at x = 10.
+    GameObject& wall = staticBox("Wall", {10.1f, 5, 0}, {0.2f, 10, 20});
+    if (kinematic) wall.addComponent<Rigidbody>().setIsKinematic(true);
+    float farthest = -100;
+    for (int i = 0; i < 40; ++i) {
+      steps(1);
+      farthest = std::max(farthest, body.transform().position().x);
+    }
+    EXPECT_LT(farthest, 10.0f);
+    EXPECT_GT(farthest, 9.0f);  // it did reach the wall
+    engine.world().destroy(body.gameObject());
+    engine.world().destroy(ground);
+    engine.world().destroy(wall);
+    steps(1);
+  }
+}
+
 // A bike set upright where it lay against a barrier in a race, its wheels off the ground (so
 // pulled down with 20 kN), still pitching from its fall, its box a little way into the barrier's
 // face: the road, barrier and ground triangles around it, as they lie in level 1. Its contacts

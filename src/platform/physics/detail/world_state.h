@@ -13,6 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/detail/contact_model.h"
 #include "platform/physics/detail/contact_tracker.h"
+#include "platform/physics/detail/ray_targets.h"
 #include "platform/physics/detail/static_mesh_index.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
@@ -192,6 +193,7 @@ struct WorldState : TransformWatcher {
   StaticMeshIndex staticMeshes;
   bool staticMeshesDirty = true;
   std::vector<char> meshAccepted;  // per indexed mesh, scratch for one query
+  RayTargets rayTargets;
 
   // Brings the simulation up to date with the scene: membership, shapes, moved objects.
   void sync();
@@ -212,6 +214,8 @@ struct WorldState : TransformWatcher {
   void afterStep();
   // The static mesh index, rebuilt first if static meshes came, went or moved.
   StaticMeshIndex& staticIndex();
+  // What rays may meet outside the static mesh index, refilled first if it is out of date.
+  RayTargets& rayCandidates();
 
   ColliderEntry* entryOf(const Collider& c) const;
   void removeCollider(Collider& c);
@@ -236,7 +240,8 @@ struct WorldState : TransformWatcher {
     btVector3 normal{0, 0, 0};
     const btCollisionObject* object = nullptr;
   };
-  PathHit sweepBody(BodyEntry& b, StaticMeshIndex& index, const btTransform& from,
+  // `others`: whether anything besides the index may stop it (Bullet's own sweep is skipped).
+  PathHit sweepBody(BodyEntry& b, StaticMeshIndex& index, bool others, const btTransform& from,
                     const btTransform& to);
   void sweepStaticMeshes(StaticMeshIndex& index, const btConvexShape& shape,
                          const btTransform& from, const btTransform& to,
@@ -266,5 +271,12 @@ struct WorldState : TransformWatcher {
 };
 
 unsigned chainVersion(const Transform& t);
+// Where a collider's shape sits in the world now.
+btTransform colliderPose(const ColliderEntry& e);
+// A body's centre-of-mass pose for its object's pose.
+btTransform bodyPose(const BodyEntry& b, Vec3 p, Quat q);
+bool hasAnyRotationFreeze(RigidbodyConstraints c);
+// Where a collider sits on its body, from the local values between them.
+PlaceOnBody placeOnBody(const ColliderEntry& e, const Transform& body);
 
 }  // namespace platform::detail
