@@ -79,10 +79,8 @@ bool RaceEventLog::track(Watched& w, Running& r, RaceEvent::Kind kind, bool on, 
     r.event.racer = w.racer;
     r.event.name = w.name;
     r.event.time = time;
-    if (platform::GameObject* bike = w.bike.get()) {
-      r.event.at = bike->transform().position();
-      if (auto* control = bike->getComponent<BikeControl>()) r.event.speed = control->speed;
-    }
+    if (platform::GameObject* bike = w.bike.get()) r.event.at = bike->transform().position();
+    r.event.speed = w.recentSpeed;
   }
   r.lastOn = time;
   r.event.seconds = time - r.event.time;
@@ -136,6 +134,10 @@ void RaceEventLog::afterFrame(double time) {
             marks && emitter->lastSkidmark < static_cast<int>(marks->skidmarks.size()))
           darkest = std::max(darkest, marks->skidmarks[emitter->lastSkidmark].intensity);
       }
+    }
+    if (control && (control->speed >= w.recentSpeed || time - w.recentAt > kGap)) {
+      w.recentSpeed = control->speed;
+      w.recentAt = time;
     }
     track(w, w.effects[RaceEvent::Crash], RaceEvent::Crash, control && control->crash, time);
     Running& sparks = w.effects[RaceEvent::Sparks];

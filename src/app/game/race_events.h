@@ -28,7 +28,9 @@ struct RaceEvent {
   std::string name;   // the name on the standings board ("" when none)
   double time = 0;    // game seconds on the caller's clock, when it began
   double seconds = 0;
-  float speed = 0;      // the bike's speed when it began, in the game's speed units
+  // The bike's top speed over the kGap seconds up to its start, in the game's speed units: a
+  // hit's sparks show the speed of the hit, not what was left of it.
+  float speed = 0;
   float intensity = 0;  // skid marks: the darkest mark of the trail; otherwise 0
   std::string surface;  // dust and skid marks: the tag of the ground under the wheel
   // Sparks: the racer whose bike was within kNear metres of them as they began (a bump between
@@ -65,7 +67,8 @@ class RaceEventLog {
   struct Watched {
     std::string racer, name;
     platform::Handle<platform::GameObject> bike;
-    bool wasDown = false;
+    float recentSpeed = 0;  // the top speed lately, seen at recentAt
+    double recentAt = 0;
     Running effects[4];  // by RaceEvent::Kind
   };
   // Starts, continues or ends one effect; true when it started now.
