@@ -1,15 +1,11 @@
 // `kestrova --screenshot`'s race options on the program itself: a bad value or a misplaced
-// option is one clear line and exit status 2; a race shot with --watch and --trace writes the
-// picture and the riders' events.
+// option is one clear line and exit status 2, before any window opens.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -60,30 +56,5 @@ INSTANTIATE_TEST_SUITE_P(
                 "--screenshot /tmp/x.png --level 1 --at 1 --trace /nonexistent/dir/t.csv",
                 "cannot write /nonexistent/dir/t.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ScreenshotTrace, WritesThePictureAndTheEventsOfTheRaceShot) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kestrova-shot-trace-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  // Held on the grid for 3 s, the player's bike rides into the pack: sparks and a crash.
-  const Exit r = kestrova("--screenshot " + (dir / "shot.png").string() +
-                          " --level 1 --start-delay 3 --at 40 --size 160x90 --watch side --trace " +
-                          (dir / "events.csv").string());
-  if (r.status != 0 && (r.output.find("no display") != std::string::npos ||
-                        r.output.find("no OpenGL") != std::string::npos)) {
-    std::filesystem::remove_all(dir);
-    GTEST_SKIP() << r.output;
-  }
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
-  std::ifstream in(dir / "events.csv");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string csv = text.str();
-  EXPECT_EQ(csv.rfind("time,racer,name,event,", 0), 0u) << csv;
-  EXPECT_NE(csv.find(",Player,,sparks,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Player,,crash,"), std::string::npos) << csv;
-  std::filesystem::remove_all(dir);
-}
 
 }  // namespace

@@ -23,14 +23,16 @@ std::optional<WatchAngle> watchAngleNamed(std::string_view name) {
 }
 
 RiderWatch::RiderWatch(platform::Engine& engine, int rider, WatchAngle angle) : angle_(angle) {
+  platform::GameObject* bike = nullptr;
   if (rider > 0) {
-    bike_ = engine.world().findPath("/Riders/Rider" + std::to_string(rider));
-    if (!bike_)
+    bike = engine.world().findPath("/Riders/Rider" + std::to_string(rider));
+    if (!bike)
       throw std::runtime_error("--follow: the level has no rider " + std::to_string(rider));
   } else if (GameManager* gm = GameManager::instance.get()) {
-    bike_ = gm->PlayerBike.get();
+    bike = gm->PlayerBike.get();
   }
-  if (!bike_) throw std::runtime_error("--watch: the race has no player bike");
+  if (!bike) throw std::runtime_error("--watch: the race has no player bike");
+  bike_ = *bike;
   platform::GameObject& o = engine.world().createObject("Screenshot Camera");
   camera_ = &o.addComponent<platform::Camera>();
   camera_->depth = 100;  // over every camera of the scene
@@ -39,7 +41,9 @@ RiderWatch::RiderWatch(platform::Engine& engine, int rider, WatchAngle angle) : 
 
 void RiderWatch::afterFrame() {
   using platform::Vec3;
-  const platform::Transform& bike = bike_->transform();
+  const platform::GameObject* watched = bike_.get();
+  if (!watched) return;
+  const platform::Transform& bike = watched->transform();
   // Level with the ground, so a bike leaning into a bend or lying after a crash keeps the view.
   Vec3 ahead = bike.forward();
   ahead.y = 0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/handle.h"
+
 namespace platform {
 class Camera;
 class Engine;
@@ -28,11 +30,11 @@ class RiderWatch {
   // rider 0: the player's bike; N: /Riders/RiderN. Throws std::runtime_error when the race has
   // no such bike.
   RiderWatch(platform::Engine& engine, int rider, WatchAngle angle);
-  // After every frame: the camera goes to the bike where it is now.
+  // After every frame: the camera goes to the bike where it is now (and stays once it is gone).
   void afterFrame();
 
  private:
-  platform::GameObject* bike_ = nullptr;
+  platform::Handle<platform::GameObject> bike_;
   platform::Camera* camera_ = nullptr;
   WatchAngle angle_;
 };

@@ -39,6 +39,12 @@ std::filesystem::path screenshotName(const std::filesystem::path& folder) {
 }
 
 Capture captureRace(const GameOptions& options) {
+  // An unwritable trace is known before the race is set up.
+  std::ofstream traceFile;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace);
+    if (!traceFile) throw std::runtime_error("cannot write " + options.trace.string());
+  }
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
@@ -52,11 +58,6 @@ Capture captureRace(const GameOptions& options) {
     const auto angle = watchAngleNamed(options.watch.empty() ? "behind" : options.watch);
     if (!angle) throw std::runtime_error("--watch: no view named \"" + options.watch + "\"");
     watch = std::make_unique<RiderWatch>(engine, options.follow, *angle);
-  }
-  std::ofstream traceFile;
-  if (!options.trace.empty()) {
-    traceFile.open(options.trace);
-    if (!traceFile) throw std::runtime_error("cannot write " + options.trace.string());
   }
   RaceEventLog events;
   events.watchRace(engine);
