@@ -1,9 +1,13 @@
 // Every level's race drawn offscreen the way `kestrova --screenshot` draws it: no GL error, and a
-// picture with something in it. Skipped, with the reason, where no GL context can be made.
+// picture with something in it; the picture's own cameras and its trace of the race. Skipped,
+// with the reason, where no GL context can be made.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/game/screenshot.h"
@@ -82,4 +86,39 @@ TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "--follow: the level has no rider 9");
   }
+}
+
+// --watch puts the picture's own camera on the player's bike, and --trace lists what the race
+// showed: held on the grid for 3 s, the player rides into the pack, and sparks fly.
+using RaceFrameWatch = app_test::OffscreenGl;
+
+TEST_F(RaceFrameWatch, SeesThePlayerFromTheSideAndTracesItsSparks) {
+  game::GameOptions o;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  o.level = 1;
+  o.width = 320;
+  o.height = 180;
+  o.at = 37.5;  // before the player comes off and the screen flashes white
+  o.startDelay = 3;
+  std::string skip;
+  const game::Capture chase = captureOrSkip(o, skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const auto trace = std::filesystem::temp_directory_path() /
+                     ("kestrova-trace-" + std::to_string(::getpid()) + ".csv");
+  o.watch = "side";
+  o.trace = trace;
+  const game::Capture side = captureOrSkip(o, skip);
+  ASSERT_EQ(side.rgba.size(), chase.rgba.size());
+  EXPECT_EQ(side.glErrors, "");
+  size_t differing = 0;
+  for (size_t i = 0; i < side.rgba.size(); ++i) differing += side.rgba[i] != chase.rgba[i];
+  EXPECT_GT(differing, side.rgba.size() / 4) << "the same view as the chase camera";
+
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string csv = text.str();
+  std::filesystem::remove(trace);
+  EXPECT_EQ(csv.rfind("time,racer,name,event,", 0), 0u) << csv;
+  EXPECT_NE(csv.find(",Player,,sparks,"), std::string::npos) << csv;
 }

@@ -8,6 +8,7 @@
 #include "app/game/front_end.h"
 #include "app/game/menu_screenshot.h"
 #include "app/game/play_session.h"
+#include "app/game/rider_watch.h"
 #include "app/game/screenshot.h"
 #include "app/sim/record_audio.h"
 #include "platform/core/log.h"
@@ -53,6 +54,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 16));
   app.add_option("--follow", o.follow, "screenshot computer rider N from behind (1 is the first)")
       ->check(CLI::Range(1, 16));
+  app.add_option("--watch", o.watch,
+                 "screenshot the player's bike (or --follow's) from behind, side, ahead or above")
+      ->check(CLI::IsMember(watchAngleNames()));
+  app.add_option("--start-delay", o.startDelay,
+                 "game seconds the player waits on the grid before the autopilot rides")
+      ->check(CLI::Range(0.0, 3600.0));
+  std::string trace;
+  app.add_option("--trace", trace,
+                 "write the screenshot race's crashes, sparks, dust and skid marks to a CSV file");
   bool bench = false;
   app.add_flag("--bench-frames", bench, "race offscreen with the autopilot and time its frames");
   app.add_option("--seconds", o.seconds, "game seconds to measure (bench) or to record (audio)")
@@ -81,11 +91,17 @@ int main(int argc, char** argv) {
     std::cerr << "kestrova: --menu goes with --screenshot and without --level\n";
     return 2;
   }
+  for (const char* race : {"--follow", "--watch", "--trace", "--view", "--start-delay"})
+    if (app.count(race) > 0 && (shot.empty() || !o.menu.empty())) {
+      std::cerr << "kestrova: " << race << " goes with --screenshot of a race, not --menu\n";
+      return 2;
+    }
   // A menu has settled after a second and a half; the consent panel opens after two.
   if (!o.menu.empty() && app.count("--at") == 0) o.at = o.menu == "consent" ? 2.5 : 1.5;
   o.contentRoot = contentDir.empty() ? defaultContentRoot() : std::filesystem::path(contentDir);
   o.dataDir = dataDir;
   o.screenshot = shot;
+  o.trace = trace;
   o.mode = !shot.empty() ? GameMode::Screenshot : bench ? GameMode::BenchFrames : GameMode::Play;
   if (hasDisplay) return displayAvailable() ? 0 : 1;
   if (!recordAudio.empty()) {

@@ -23,9 +23,15 @@ struct GameOptions {
   int width = 0;
   int height = 0;
   std::filesystem::path screenshot;
-  double at = 30;  // game seconds after the race scene is loaded
-  int view = 0;    // camera view, as pressing the camera button that many times
-  int follow = 0;  // not 0: the screenshot watches computer rider N from behind, not the player
+  double at = 30;         // game seconds after the race scene is loaded
+  double startDelay = 0;  // game seconds the player waits on the grid once the race is on
+  int view = 0;           // camera view, as pressing the camera button that many times
+  int follow = 0;         // not 0: the screenshot watches computer rider N, not the player
+  // Not empty: the screenshot's own camera on the bike (the player's, or --follow's rider) from
+  // this side (watchAngleNames()); with --follow alone, "behind".
+  std::string watch;
+  // Not empty: the screenshot race writes its riders' crashes, sparks, dust and skid marks here.
+  std::filesystem::path trace;
   // Not empty: the screenshot is of this menu panel (menuPanels()), not of a race.
   std::string menu;
   double seconds = 60;

@@ -16,7 +16,8 @@ namespace {
 constexpr int kReadingFrames = 60;
 }  // namespace
 
-RacePilot::RacePilot(platform::Engine& engine) : engine_(engine) {
+RacePilot::RacePilot(platform::Engine& engine, double startDelay)
+    : engine_(engine), startDelay_(startDelay) {
   GameManager* gm = GameManager::instance.get();
   if (!gm || !gm->PlayerBike.get()) throw std::runtime_error("the race scene has no player bike");
   bike_ = *gm->PlayerBike.get();
@@ -31,7 +32,9 @@ void RacePilot::afterFrame() {
   }
   // The hand-over switches the racers' standings on.
   auto* standings = bike->getComponent<PositionManager>();
-  if (pressedOk_ && standings && standings->enabled()) {
+  const double now = engine_.time().time();
+  if (raceOnAt_ < 0 && pressedOk_ && standings && standings->enabled()) raceOnAt_ = now;
+  if (raceOnAt_ >= 0 && now - raceOnAt_ >= startDelay_) {
     bike->addComponent<sim::Autopilot>();
     riding_ = true;
   }

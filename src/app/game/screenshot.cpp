@@ -1,19 +1,20 @@
 #include "app/game/screenshot.h"
 
 #include <ctime>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "app/game/front_end.h"
 #include "app/game/race_clock.h"
+#include "app/game/race_events.h"
 #include "app/game/race_pilot.h"
 #include "app/game/race_session.h"
+#include "app/game/rider_watch.h"
 #include "app/sim/scratch_dir.h"
 #include "bike/BikeCamera.h"
 #include "platform/core/engine.h"
-#include "platform/core/game_object.h"
-#include "platform/core/transform.h"
-#include "platform/render/camera.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png_file.h"
 
@@ -37,43 +38,13 @@ std::filesystem::path screenshotName(const std::filesystem::path& folder) {
   return file;
 }
 
-namespace {
-
-// A camera of the screenshot's own, above and behind a computer rider: it watches the rider's
-// sparks, dust and marks without taking the race's camera, whose buttons steer the player.
-class RiderWatch {
- public:
-  RiderWatch(platform::Engine& engine, int rider) {
-    if (rider <= 0) return;
-    const std::string path = "/Riders/Rider" + std::to_string(rider);
-    bike_ = engine.world().findPath(path);
-    if (!bike_)
-      throw std::runtime_error("--follow: the level has no rider " + std::to_string(rider));
-    platform::GameObject& o = engine.world().createObject("Screenshot Camera");
-    camera_ = &o.addComponent<platform::Camera>();
-    camera_->depth = 100;  // over every camera of the scene
-    camera_->farClipPlane = 1500;
-  }
-
-  void afterFrame() {
-    if (!camera_) return;
-    platform::Transform& bike = bike_->transform();
-    platform::Vec3 back = bike.forward();
-    back.y = 0;
-    back = back.magnitude() > 0.1f ? back.normalized() : platform::Vec3{0, 0, 1};
-    platform::Transform& cam = camera_->transform();
-    cam.setPosition(bike.position() - back * 7.0f + platform::Vec3{0, 3.0f, 0});
-    cam.lookAt(bike.position() + back * 2.0f);
-  }
-
- private:
-  platform::GameObject* bike_ = nullptr;
-  platform::Camera* camera_ = nullptr;
-};
-
-}  // namespace
-
 Capture captureRace(const GameOptions& options) {
+  // An unwritable trace is known before the race is set up.
+  std::ofstream traceFile;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace);
+    if (!traceFile) throw std::runtime_error("cannot write " + options.trace.string());
+  }
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
@@ -81,8 +52,16 @@ Capture captureRace(const GameOptions& options) {
   FrontEnd frontEnd(engine, w);
   loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
   const RaceClock clock(engine, options.at);
-  RacePilot pilot(engine);
-  RiderWatch watch(engine, options.follow);
+  RacePilot pilot(engine, options.startDelay);
+  std::unique_ptr<RiderWatch> watch;
+  if (options.follow > 0 || !options.watch.empty()) {
+    const auto angle = watchAngleNamed(options.watch.empty() ? "behind" : options.watch);
+    if (!angle) throw std::runtime_error("--watch: no view named \"" + options.watch + "\"");
+    watch = std::make_unique<RiderWatch>(engine, options.follow, *angle);
+  }
+  RaceEventLog events;
+  events.watchRace(engine);
+  const double loadedAt = engine.time().time();
   std::string errors;
   bool viewSet = false;
   // Game time runs at the headless rate, so the same options give the same picture.
@@ -100,7 +79,8 @@ Capture captureRace(const GameOptions& options) {
         for (int i = 0; i < options.view; ++i) camera->CameraSwitch();
       viewSet = true;
     }
-    watch.afterFrame();
+    if (watch) watch->afterFrame();
+    events.afterFrame(engine.time().time() - loadedAt);
     errors += frontEnd.renderer().takeErrors();
     // A drawn frame is finished and shown, as in the window: the driver holds on to what a
     // frame drew until then.
@@ -111,6 +91,11 @@ Capture captureRace(const GameOptions& options) {
   }
   frontEnd.setDrawing(true);
   engine.frame();
+  if (traceFile.is_open()) {
+    events.writeCsv(traceFile);
+    traceFile.close();
+    if (!traceFile) throw std::runtime_error("cannot write " + options.trace.string());
+  }
   return takeCapture(frontEnd, std::move(errors));
 }
 

@@ -8,6 +8,7 @@ void ParticleEffect::reflect(TypeBuilder<ParticleEffect>& t) {
   t.field("emissionRate", &ParticleEffect::emissionRate)
       .field("emissionEnabled", &ParticleEffect::emissionEnabled)
       .field("startColor", &ParticleEffect::startColor)
+      .field("startSize", &ParticleEffect::startSize)
       .field("playOnAwake", &ParticleEffect::playOnAwake)
       .field("additive", &ParticleEffect::additive)
       .field("duration", &ParticleEffect::duration)

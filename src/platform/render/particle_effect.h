@@ -13,6 +13,9 @@ class ParticleEffect : public Component {
   float emissionRate = 10.0f;  // particles per second
   bool emissionEnabled = true;
   Color startColor = Color::white();
+  // Metres across a particle has when it appears, on average (each varies by a third either
+  // way); it doubles over its life.
+  float startSize = 0.09f;
   bool playOnAwake = true;
   // Light added to what is behind (sparks, flames) rather than blended over it (dust, smoke).
   bool additive = true;

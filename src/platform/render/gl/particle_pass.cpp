@@ -32,7 +32,7 @@ void ParticlePass::emit(Pool& pool, const ParticleEffect& effect, int count) {
                  Vec3{uniform(-0.9f, 0.9f), uniform(-0.2f, 0.4f), uniform(-0.9f, 0.9f)};
     p.age = 0;
     p.life = uniform(0.35f, 0.7f);
-    p.size = uniform(0.06f, 0.12f);
+    p.size = effect.startSize * uniform(2.0f / 3.0f, 4.0f / 3.0f);
     p.color = effect.startColor;
     // Added light piles up where particles overlap: each one gives less.
     if (pool.additive) p.color.a *= 0.5f;
