@@ -14,9 +14,12 @@
 #include "app/game/rider_watch.h"
 #include "app/sim/scratch_dir.h"
 #include "bike/BikeCamera.h"
+#include "menu/Playername.h"
 #include "platform/core/engine.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png_file.h"
+#include "platform/store/settings_store.h"
+#include "shared/SettingsKeys.h"
 
 namespace game {
 
@@ -48,6 +51,12 @@ Capture captureRace(const GameOptions& options) {
   useOffscreenDriver();
   sim::ScratchDir data(options.dataDir);
   platform::Engine engine(platform::EngineOptions{options.seed, data.path()});
+  // A fresh store shows the race as a player who dismissed the name prompt sees it: their row
+  // on the standings board reads the default name rather than nothing.
+  if (options.dataDir.empty()) {
+    engine.store().setString(keys::playername, Playername::kDefaultName);
+    engine.store().setInt(keys::PNENTERED, 1);
+  }
   const platform::WindowOptions w = offscreenWindow(options.width, options.height);
   FrontEnd frontEnd(engine, w);
   loadRace(engine, options.contentRoot, options.level > 0 ? options.level : 1);
