@@ -115,7 +115,7 @@ void NavMeshAgent::update() {
   }
   const bool wasOnMesh = onMesh_;
   Vec3 snapped;
-  onMesh_ = n->onMesh(raw, std::max(radius, 0.5f)) && n->nearestPoint(raw, snapped);
+  onMesh_ = n->onMesh(raw, std::max(radius, 0.5f), snapped);
   if (onMesh_) position_ = snapped;
   if (!hasDestination_) return;
   // Coming back onto the surface is the first chance to plan for a stranded agent.
