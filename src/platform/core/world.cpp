@@ -227,6 +227,7 @@ void World::keepAcrossLoads(GameObject& object) {
 void World::destroyComponentNow(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  ++c.owner_->componentsVersion_;
   if (scheduler_) {
     scheduler_->stopRoutines(c);
     scheduler_->cancel(c);
@@ -268,6 +269,7 @@ void World::processDestroys() {
     destroyComponentNow(*c);
     GameObject& o = *c->owner_;
     std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    ++o.componentsVersion_;
   }
   double t = now();
   std::vector<TimedDestroy> due;
