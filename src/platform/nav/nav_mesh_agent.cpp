@@ -1,6 +1,7 @@
 #include "platform/nav/nav_mesh_agent.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -186,8 +187,14 @@ Vec3 NavMeshAgent::avoid(const NavMesh& n, Vec3 preferred) const {
   constexpr size_t kCount = std::size(kTurns);
   float cost[kCount];
   Vec3 dirs[kCount];
+  // The turns never change: made once.
+  static const auto kTurnRotations = [] {
+    std::array<Quat, kCount> q;
+    for (size_t k = 0; k < kCount; ++k) q[k] = Quat::angleAxis(kTurns[k], Vec3::up());
+    return q;
+  }();
   for (size_t k = 0; k < kCount; ++k) {
-    dirs[k] = Quat::angleAxis(kTurns[k], Vec3::up()) * flat;
+    dirs[k] = kTurnRotations[k] * flat;
     cost[k] = std::fabs(kTurns[k]) / kMaxTurn;
     const Vec3 mine = dirs[k] * ownSpeed;
     for (size_t i = 0; i < count; ++i) {

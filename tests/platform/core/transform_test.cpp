@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ TEST(Rotations, EulerAnglesRoundTripInZeroTo360) {
   // Straight up or down folds the roll into the heading.
   Vec3 lock = Quat::euler({90, 30, 0}).eulerAngles();
   EXPECT_LT(angleBetween(Quat::euler(lock), Quat::euler({90, 30, 0})), 0.05f);
+}
+
+// Replays depend on euler giving exactly heading * pitch * roll of angleAxis, to the last bit.
+TEST(Rotations, EulerIsExactlyTheProductOfItsThreeAxisRotations) {
+  for (int i = 0; i < 2000; ++i) {
+    const float f = static_cast<float>(i);
+    const Vec3 e{std::fmod(f * 37.1f, 720.0f) - 360, std::fmod(f * 11.3f, 720.0f) - 360,
+                 std::fmod(f * 5.7f, 720.0f) - 360};
+    const Quat want = Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) *
+                      Quat::angleAxis(e.z, Vec3::forward());
+    const Quat got = Quat::euler(e);
+    ASSERT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w)
+        << e.x << "," << e.y << "," << e.z;
+  }
 }
 
 TEST(Rotations, LookRotationAndDeltaAngle) {
