@@ -249,6 +249,7 @@ void World::destroyNow(GameObject& o) {
   ++lookupVersion_;
   if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
   o.transform_.parent_ = nullptr;
+  Transform::structureChanged();
   auto mark = [&](auto& self, GameObject& g) -> void {
     g.dead_ = true;
     g.destroyPending_ = true;
