@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -115,9 +116,19 @@ void NavMeshAgent::update() {
     return;
   }
   const bool wasOnMesh = onMesh_;
-  Vec3 snapped;
-  onMesh_ = n->onMesh(raw, std::max(radius, 0.5f), snapped);
-  if (onMesh_) position_ = snapped;
+  // An object standing still (on the grid, at rest) asks the same question again: same answer.
+  const float tolerance = std::max(radius, 0.5f);
+  Snap& s = snap_;
+  if (s.mesh != n || s.navVersion != n->version() || s.tolerance != tolerance ||
+      std::memcmp(&s.raw, &raw, sizeof raw) != 0) {
+    s.mesh = n;
+    s.navVersion = n->version();
+    s.tolerance = tolerance;
+    s.raw = raw;
+    s.onMesh = n->onMesh(raw, tolerance, s.snapped);
+  }
+  onMesh_ = s.onMesh;
+  if (onMesh_) position_ = s.snapped;
   if (!hasDestination_) return;
   // Coming back onto the surface is the first chance to plan for a stranded agent.
   const bool landed = onMesh_ && !wasOnMesh && !hasPath_;
