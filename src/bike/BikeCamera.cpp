@@ -55,11 +55,14 @@ float smoothDampAngle(float current, float target, float& velocity, float smooth
                     smoothTime, dt);
 }
 
-// Letter keys read as never pressed while the input layer has no such key.
-bool keyPressed(const platform::Input& in, std::string_view name) {
-  std::optional<platform::Key> key = platform::keyNamed(name);
+// Letter keys read as never pressed while the input layer has no such key. Each key's name is
+// looked up once.
+template <const char* Name>
+bool keyPressed(const platform::Input& in) {
+  static const std::optional<platform::Key> key = platform::keyNamed(Name);
   return key && in.getKeyDown(*key);
 }
+constexpr char kRestKey[] = "g", kRestartKey[] = "r", kPoliceKey[] = "e", kViewKey[] = "c";
 
 void setText(const platform::Handle<platform::Text>& widget, std::string text,
              platform::Color color) {
@@ -143,9 +146,9 @@ void BikeCamera::onFrame() {
   auto& input = platform::Input::of(platform::engine());
   if (GameManager::istilt) control->steerAmount = InputCurve.evaluate(input.acceleration().x);
 
-  if (keyPressed(input, "g")) RestBike();
-  if (keyPressed(input, "r")) Restart();
-  if (keyPressed(input, "e")) PoliceLightSwitch();
+  if (keyPressed<kRestKey>(input)) RestBike();
+  if (keyPressed<kRestartKey>(input)) Restart();
+  if (keyPressed<kPoliceKey>(input)) PoliceLightSwitch();
 
   const float dt = platform::gameTime().deltaTime();
   if (restTime != 0) restTime = platform::mathf::moveTowards(restTime, 0, dt);
@@ -156,7 +159,7 @@ void BikeCamera::onFrame() {
     cam->fieldOfView = clamp(control->speed / 15, 60, 75);
   distance = clamp(control->speed / 15, 2.3f, 4.5f);
 
-  if (keyPressed(input, "c")) CameraSwitch();
+  if (keyPressed<kViewKey>(input)) CameraSwitch();
 
   place(*control, bike->transform(), dt);
 }

@@ -7,14 +7,19 @@
 
 #include "bike/BikeSettings.h"
 #include "platform/core/component.h"
+#include "platform/core/component_cache.h"
 
 namespace platform {
+class AudioSource;
 class Collider;
+class MeshRenderer;
+class ParticleEffect;
 class Rigidbody;
 struct WheelHit;
 }  // namespace platform
 
 class BikeAnimation;
+class WheelSkidmarks;
 
 class BikeControl : public platform::Component {
   KESTROVA_COMPONENT(BikeControl)
@@ -115,4 +120,13 @@ class BikeControl : public platform::Component {
   void playSound(const platform::Handle<platform::AudioSource>& source);
 
   std::vector<platform::Handle<platform::Collider>> visualColliders_;  // found once
+  // The effects' component lookups, asked every step: per wheel, and per brake light's lens.
+  struct WheelEffectLookups {
+    platform::ComponentCache<WheelSkidmarks> skid;
+    platform::ComponentCache<platform::ParticleEffect> particle;
+    platform::ComponentCache<platform::AudioSource> sound;
+  };
+  std::vector<WheelEffectLookups> wheelEffectLookups_;
+  std::vector<platform::ComponentCache<platform::MeshRenderer>> lensLookups_;
+  WheelEffectLookups& wheelEffectLookups(size_t i);
 };

@@ -29,14 +29,20 @@ void fadeVolume(const platform::Handle<platform::AudioSource>& h, float target, 
 
 }  // namespace
 
+BikeControl::WheelEffectLookups& BikeControl::wheelEffectLookups(size_t i) {
+  if (wheelEffectLookups_.size() <= i) wheelEffectLookups_.resize(i + 1);
+  return wheelEffectLookups_[i];
+}
+
 void BikeControl::brakeLightsStep() {
   const bool braking = accel < 0 || speed < 1;
-  for (auto& h : bikeLights.brakeLights) {
-    platform::Light* light = h.get();
+  lensLookups_.resize(bikeLights.brakeLights.size());
+  for (size_t i = 0; i < bikeLights.brakeLights.size(); ++i) {
+    platform::Light* light = bikeLights.brakeLights[i].get();
     if (!light) continue;
     light->intensity = lerp(light->intensity, braking ? 8.0f : 0.0f, 0.1f);
     // The lamp's lens glows with the light: its own material's emission.
-    if (auto* lens = light->gameObject().getComponent<platform::MeshRenderer>())
+    if (auto* lens = lensLookups_[i].get(light->gameObject()))
       if (platform::SharedMaterial m = lens->material()) {
         m->setColor("_EmissionColor", light->color);
         m->setFloat("_EmissionIntensity", light->intensity * 0.5f);
@@ -82,17 +88,19 @@ void BikeControl::engineSound() {
 }
 
 void BikeControl::surfaceEffectsOff(size_t i) {
+  WheelEffectLookups& look = wheelEffectLookups(i);
   if (platform::WheelCollider* c = wheels[i].collider.get())
-    if (auto* skid = c->gameObject().getComponent<WheelSkidmarks>()) skid->setEnabled(false);
+    if (auto* skid = look.skid.get(c->gameObject())) skid->setEnabled(false);
   if (i < Particle.size())
     if (platform::GameObject* o = Particle[i].get())
-      if (auto* p = o->getComponent<platform::ParticleEffect>()) p->emissionEnabled = false;
+      if (auto* p = look.particle.get(*o)) p->emissionEnabled = false;
 }
 
 void BikeControl::surfaceEffects(size_t i, const platform::WheelHit& hit) {
   WheelComponent& w = wheels[i];
+  WheelEffectLookups& look = wheelEffectLookups(i);
   if (platform::WheelCollider* c = w.collider.get())
-    if (auto* skid = c->gameObject().getComponent<WheelSkidmarks>()) skid->setEnabled(true);
+    if (auto* skid = look.skid.get(c->gameObject())) skid->setEnabled(true);
   platform::GameObject* effect = bikeParticles.brakeParticleTemplate.get();
   if (!effect || i >= Particle.size()) return;
 
@@ -116,8 +124,8 @@ void BikeControl::surfaceEffects(size_t i, const platform::WheelHit& hit) {
     Particle[i] = copy;
   }
   platform::GameObject* o = Particle[i].get();
-  auto* p = o->getComponent<platform::ParticleEffect>();
-  auto* a = o->getComponent<platform::AudioSource>();
+  auto* p = look.particle.get(*o);
+  auto* a = look.sound.get(*o);
   if (!p || !a) return;
 
   const float side = std::fabs(hit.sidewaysSlip);

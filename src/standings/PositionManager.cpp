@@ -1,5 +1,7 @@
 #include "standings/PositionManager.h"
 
+#include <cstring>
+
 #include "bike/BikeControl.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -101,9 +103,17 @@ float PositionManager::RemainingDistance(int index) const {
   const WaypointContainer* w = waypoints_Container.get();
   if (!w || index < 0) return 0;
   const auto& p = w->waypoints;
+  RemainingSum& r = remaining_;
+  // The same bits give the same sum.
+  if (r.index == index && r.waypoints.size() == p.size() &&
+      std::memcmp(r.waypoints.data(), p.data(), p.size() * sizeof(platform::Vec3)) == 0)
+    return r.sum;
   float sum = 0;
   for (size_t k = static_cast<size_t>(index); k < p.size(); ++k)
     sum += platform::distance(p[k], p[(k + 1) % p.size()]);
+  r.index = index;
+  r.waypoints = p;
+  r.sum = sum;
   return sum;
 }
 

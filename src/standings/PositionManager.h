@@ -57,4 +57,12 @@ class PositionManager : public platform::Component {
   // Knockout by name: operations called by name return nothing.
   void knockoutOp() { Knockout(); }
   void setLapText(int lap);
+  // The last RemainingDistance sum, kept with what it was summed over: comparing the waypoints
+  // costs far less than summing their distances again, and any change to them is seen.
+  struct RemainingSum {
+    int index = -1;
+    std::vector<platform::Vec3> waypoints;
+    float sum = 0;
+  };
+  mutable RemainingSum remaining_;
 };

@@ -243,6 +243,21 @@ TEST_F(ChaseCameraScene, CameraSwitchCyclesThroughTheBikesFixedViews) {
   EXPECT_EQ(camObject->transform().position(), held);
 }
 
+// The camera's keys work frame after frame: C switches the view once per press.
+TEST_F(ChaseCameraScene, TheViewKeySwitchesOncePerPress) {
+  holdBike();
+  auto& v = engine.world().createObject("View", bikeObject);
+  cam->cameraSwitchView = {v.handle()};
+  auto& input = platform::Input::of(engine);
+  std::vector<int> seen;
+  for (bool down : {true, true, false, true, false}) {
+    input.setKey(platform::Key::C, down);
+    frames();
+    seen.push_back(cam->Switch);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 0, 0}));
+}
+
 TEST_F(ChaseCameraScene, TiltModeSteersFromTheDevicesSidewaysAcceleration) {
   auto& input = platform::Input::of(engine);
   input.setAcceleration({0.3f, 0, -0.95f});

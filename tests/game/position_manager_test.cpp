@@ -143,4 +143,22 @@ TEST_F(Standings, RemainingDistanceIncludesTheClosingSegment) {
   EXPECT_FLOAT_EQ(p.RemainingDistance(4), 0.0f);
 }
 
+// Asked again and again, the distance follows every change of the index or of the waypoints.
+TEST_F(Standings, RemainingDistanceFollowsTheIndexAndTheWaypoints) {
+  auto& p = racer("x", "Ai", {0, 0, 0});
+  engine.frame();
+  auto* track = engine.world().findObjectOfType<WaypointContainer>();
+  ASSERT_NE(track, nullptr);
+  EXPECT_FLOAT_EQ(p.RemainingDistance(1), 500.0f);
+  EXPECT_FLOAT_EQ(p.RemainingDistance(1), 500.0f);
+  EXPECT_FLOAT_EQ(p.RemainingDistance(2), 400.0f);
+  track->waypoints[3] = {0, 0, 250};  // moved in place
+  EXPECT_FLOAT_EQ(p.RemainingDistance(2), 300.0f);
+  track->waypoints.push_back({0, 0, 400});
+  EXPECT_FLOAT_EQ(p.RemainingDistance(2), 600.0f);
+  track->waypoints.resize(2);
+  EXPECT_FLOAT_EQ(p.RemainingDistance(2), 0.0f);
+  EXPECT_FLOAT_EQ(p.RemainingDistance(1), 100.0f);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The skid-mark ring and its mesh, and the wheel emitter that lays marks.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "bike/Skidmarks.h"
 #include "bike/WheelSkidmarks.h"
 #include "bike_fixture.h"
@@ -99,6 +101,72 @@ TEST_F(SkidRing, ANegativeIntensityLaysNoMark) {
   EXPECT_EQ(marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, -0.1f, -1), -1);
   EXPECT_EQ(marks->numMarks, 0);
   EXPECT_FALSE(marks->updated);
+}
+
+void expectSameMesh(const platform::Mesh& drawn, const platform::Mesh& whole) {
+  EXPECT_EQ(drawn.vertices, whole.vertices);
+  EXPECT_EQ(drawn.normals, whole.normals);
+  EXPECT_EQ(drawn.colors, whole.colors);
+  EXPECT_EQ(drawn.uvs, whole.uvs);
+  EXPECT_EQ(drawn.indices, whole.indices);
+}
+
+// The mesh kept up to date frame by frame is the one made from scratch, through several wheels'
+// trails that start, break and branch, many turns of a small ring, a ring resized and a count
+// written from outside.
+TEST_F(SkidRing, TheMeshKeptUpToDateIsTheOneMadeFromScratch) {
+  std::mt19937 random(7);
+  auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+  std::vector<int> lastOf(4, -1);  // per wheel
+  float z = 0;
+  auto frames = [&](int count, const char* stage) {
+    SCOPED_TRACE(stage);
+    for (int f = 0; f < count; ++f) {
+      for (size_t w = 0; w < lastOf.size(); ++w) {
+        if (chance(30)) continue;       // this wheel grips this frame
+        if (chance(5)) lastOf[w] = -1;  // the trail breaks
+        z += 0.3f;
+        const platform::Vec3 at{static_cast<float>(w), 0, z + 0.1f * static_cast<float>(w)};
+        const int from = chance(3) && lastOf[0] >= 0 ? lastOf[0] : lastOf[w];  // a branch
+        lastOf[w] =
+            marks->AddSkidMark(at, {0, 1, 0}, 0.1f * static_cast<float>(random() % 11), from);
+      }
+      engine.frame();
+      ASSERT_EQ(marks->segmentCount(), static_cast<int>(marks->wholeMesh().indices.size() / 6));
+      expectSameMesh(*filter->mesh, marks->wholeMesh());
+      if (HasFailure()) return;
+    }
+  };
+  frames(20, "a fresh ring of 1024");
+  marks->maxMarks = 16;
+  frames(60, "resized to 16 and turned many times");
+  marks->numMarks = 5;
+  frames(3, "the count written back");
+  marks->maxMarks = 40;
+  frames(40, "resized to 40");
+}
+
+// A mesh given out is never changed afterwards, whoever still holds it.
+TEST_F(SkidRing, AMeshHeldElsewhereKeepsItsGeometry) {
+  trail(5);
+  engine.frame();
+  const platform::SharedMesh held = filter->mesh;
+  const platform::Mesh before = *held;
+  marks->AddSkidMark({0, 0, 9}, {0, 1, 0}, 0.5f, 4);
+  engine.frame();
+  marks->AddSkidMark({0, 0, 10}, {0, 1, 0}, 0.5f, 5);
+  engine.frame();
+  expectSameMesh(*held, before);
+  expectSameMesh(*filter->mesh, marks->wholeMesh());
+  EXPECT_EQ(marks->segmentCount(), 6);
+}
+
+TEST_F(SkidRing, ANegativeEarlierMarkStartsATrail) {
+  const int a = marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -7);
+  marks->AddSkidMark({0, 0, 1}, {0, 1, 0}, 0.5f, a);
+  engine.frame();
+  EXPECT_EQ(marks->skidmarks[0].lastIndex, -1);
+  EXPECT_EQ(marks->segmentCount(), 1);
 }
 
 class SkidEmitter : public BikeOnGround {};

@@ -351,16 +351,20 @@ void Animator::onLateFrame() {
       p.written = o->transform().version();
     }
 
-  // Gathered first: a listener may add components while it runs.
-  std::vector<Handle<Component>> listeners = std::move(listeners_);
-  listeners.clear();
-  for (const auto& c : gameObject().components())
-    if (dynamic_cast<AnimatorIKListener*>(c.get())) listeners.emplace_back(c.get());
+  // Gathered again only when the object's components changed; a listener may add components
+  // while it runs, which the next pass sees.
+  const GameObject& o = gameObject();
+  if (listenersVersion_ != o.componentsVersion() || !listenersKnown_) {
+    listeners_.clear();
+    for (const auto& c : o.components())
+      if (auto* l = dynamic_cast<AnimatorIKListener*>(c.get())) listeners_.push_back({c.get(), l});
+    listenersVersion_ = o.componentsVersion();
+    listenersKnown_ = true;
+  }
   for (int layer : ikLayers)
-    for (const auto& h : listeners)
-      if (Component* c = h.get(); c && c->isActiveAndEnabled())
-        dynamic_cast<AnimatorIKListener*>(c)->onAnimatorIK(layer);
-  listeners_ = std::move(listeners);
+    for (const Listener& l : listeners_)
+      if (Component* c = l.component.get(); c && c->isActiveAndEnabled())
+        l.listener->onAnimatorIK(layer);
 }
 
 }  // namespace platform

@@ -30,6 +30,8 @@
 
 namespace platform {
 
+class AnimatorIKListener;
+
 enum class AvatarIKGoal { LeftFoot, RightFoot, LeftHand, RightHand };
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
@@ -141,7 +143,13 @@ class Animator : public Component {
   Vec3 lookAtPosition_;
   float lookAtWeight_ = 0;
   std::vector<BonePose> bindPose_;
-  std::vector<Handle<Component>> listeners_;  // scratch for each IK pass
+  struct Listener {
+    Handle<Component> component;
+    AnimatorIKListener* listener;  // the same object, read only while the handle is live
+  };
+  std::vector<Listener> listeners_;  // the IK listeners among the components, as of:
+  uint64_t listenersVersion_ = 0;
+  bool listenersKnown_ = false;
   mutable std::set<std::string, std::less<>> warned_;
 };
 

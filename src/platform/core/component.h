@@ -34,6 +34,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   bool isActiveAndEnabled() const { return shown_; }
+  // Destroyed, and freed at the end of the frame: lookups no longer find it.
+  bool destroying() const { return destroying_; }
   bool started() const { return started_; }
 
   // Delayed calls of a no-argument operation by its registered name, in game time.

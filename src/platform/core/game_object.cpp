@@ -42,6 +42,7 @@ Component& GameObject::addOwned(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   world_.registerComponent(*this, c);
   return c;
 }

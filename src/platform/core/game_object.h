@@ -86,6 +86,8 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added to this object, destroyed or removed.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
  private:
   friend class World;
@@ -110,6 +112,7 @@ class GameObject final : public Object {
   bool dead_ = false;               // hooks have run; freed at the next compaction
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint64_t componentsVersion_ = 0;
 };
 
 }  // namespace platform

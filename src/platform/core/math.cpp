@@ -19,17 +19,24 @@ Vec3 projectOnPlane(Vec3 v, Vec3 normal) {
   return v - normal * (dot(v, normal) / sq);
 }
 
-Quat Quat::angleAxis(float degrees, Vec3 axis) {
-  Vec3 n = axis.normalized();
+namespace {
+// `n` of length 1.
+Quat aroundUnitAxis(float degrees, Vec3 n) {
   float half = degrees * kDegToRad * 0.5f;
   float s = std::sin(half);
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
+}  // namespace
+
+Quat Quat::angleAxis(float degrees, Vec3 axis) {
+  return aroundUnitAxis(degrees, axis.normalized());
+}
 
 Quat Quat::euler(Vec3 d) {
-  // Roll first, then pitch, then heading: q = heading * pitch * roll.
-  return angleAxis(d.y, Vec3::up()) * angleAxis(d.x, Vec3::right()) *
-         angleAxis(d.z, Vec3::forward());
+  // Roll first, then pitch, then heading: q = heading * pitch * roll. The axes are of length 1
+  // already (normalizing them gives the very same numbers).
+  return aroundUnitAxis(d.y, Vec3::up()) * aroundUnitAxis(d.x, Vec3::right()) *
+         aroundUnitAxis(d.z, Vec3::forward());
 }
 
 Quat Quat::normalized() const {

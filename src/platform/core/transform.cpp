@@ -34,8 +34,20 @@ Vec3 Transform::inverseTransformVector(Vec3 world) const {
   return divide(localRotation_.inverse() * v, localScale_);
 }
 
+uint64_t Transform::chainVersions() const {
+  uint64_t sum = 0;
+  for (const Transform* t = this; t; t = t->parent_) sum += t->version_;
+  return sum;
+}
+
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  const uint64_t versions = chainVersions();
+  if (positionAt_.epoch != structureEpoch_ || positionAt_.versions != versions) {
+    worldPosition_ = parent_->transformPoint(localPosition_);
+    positionAt_ = {structureEpoch_, versions};
+  }
+  return worldPosition_;
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -43,7 +55,13 @@ void Transform::setPosition(Vec3 world) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  const uint64_t versions = chainVersions();
+  if (rotationAt_.epoch != structureEpoch_ || rotationAt_.versions != versions) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationAt_ = {structureEpoch_, versions};
+  }
+  return worldRotation_;
 }
 
 void Transform::setRotation(Quat world) {
@@ -112,6 +130,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     std::erase(parent_->children_, this);
   }
   parent_ = parent;
+  structureChanged();
   if (parent_) {
     parent_->children_.push_back(this);
     parent_->addWatchedBelow(watched);

@@ -1,7 +1,10 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with the world-space
-// conversions game code uses.
+// conversions game code uses. The world position and rotation are remembered once worked out,
+// and worked out again (the same way, so to the same bits) after any write on the way to the
+// root or any change of parent anywhere.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +95,9 @@ class Transform {
 
   // Bumped by every local write; the physics layer uses it to notice teleports.
   unsigned version() const { return version_; }
+  // Changed by every change of any transform's parent: remembered world poses are then stale.
+  static uint64_t structureEpoch() { return structureEpoch_; }
+  static void structureChanged() { ++structureEpoch_; }
 
   // Counted: every watch needs its unwatch, and all of one transform's come from one watcher,
   // which clears the moves it was told all together (a transform told already tells nothing
@@ -122,6 +128,17 @@ class Transform {
   unsigned watches_ = 0;
   unsigned watchedBelow_ = 0;  // watches on this transform and its descendants
   bool moved_ = false;
+  // The world pose as last worked out, valid while the epoch and the versions on the way up are
+  // those it was worked out with (the sum of versions grows with every write on the way).
+  struct Remembered {
+    uint64_t epoch = 0;  // 0: never worked out
+    uint64_t versions = 0;
+  };
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  mutable Remembered positionAt_, rotationAt_;
+  static inline uint64_t structureEpoch_ = 1;
+  uint64_t chainVersions() const;
   void bump() {
     ++version_;
     if (watchedBelow_ > 0) tellMoved(false);

@@ -227,6 +227,7 @@ void World::keepAcrossLoads(GameObject& object) {
 void World::destroyComponentNow(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  ++c.owner_->componentsVersion_;
   if (scheduler_) {
     scheduler_->stopRoutines(c);
     scheduler_->cancel(c);
@@ -248,6 +249,7 @@ void World::destroyNow(GameObject& o) {
   ++lookupVersion_;
   if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
   o.transform_.parent_ = nullptr;
+  Transform::structureChanged();
   auto mark = [&](auto& self, GameObject& g) -> void {
     g.dead_ = true;
     g.destroyPending_ = true;
@@ -268,6 +270,7 @@ void World::processDestroys() {
     destroyComponentNow(*c);
     GameObject& o = *c->owner_;
     std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    ++o.componentsVersion_;
   }
   double t = now();
   std::vector<TimedDestroy> due;

@@ -477,6 +477,10 @@ bool NavMesh::nearestPoint(Vec3 p, Vec3& out) const {
 
 bool NavMesh::onMesh(Vec3 p, float tolerance) const {
   Vec3 q;
+  return onMesh(p, tolerance, q);
+}
+
+bool NavMesh::onMesh(Vec3 p, float tolerance, Vec3& q) const {
   if (!nearestPoint(p, q)) return false;
   const float dx = q.x - p.x, dz = q.z - p.z;
   return dx * dx + dz * dz <= tolerance * tolerance &&

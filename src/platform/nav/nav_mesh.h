@@ -84,6 +84,8 @@ class NavMesh : public EngineModule {
   // Within `tolerance` of the surface sideways; `p` may sit up to one agent height above or
   // below it (an object's pivot is rarely on the ground).
   bool onMesh(Vec3 p, float tolerance) const;
+  // onMesh and, when on it, nearestPoint in one query.
+  bool onMesh(Vec3 p, float tolerance, Vec3& nearest) const;
 
   // The agents on the surface now, for their local avoidance of each other.
   void addAgent(NavMeshAgent& agent);

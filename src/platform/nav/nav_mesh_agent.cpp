@@ -1,7 +1,9 @@
 #include "platform/nav/nav_mesh_agent.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -114,9 +116,19 @@ void NavMeshAgent::update() {
     return;
   }
   const bool wasOnMesh = onMesh_;
-  Vec3 snapped;
-  onMesh_ = n->onMesh(raw, std::max(radius, 0.5f)) && n->nearestPoint(raw, snapped);
-  if (onMesh_) position_ = snapped;
+  // An object standing still (on the grid, at rest) asks the same question again: same answer.
+  const float tolerance = std::max(radius, 0.5f);
+  Snap& s = snap_;
+  if (s.mesh != n || s.navVersion != n->version() || s.tolerance != tolerance ||
+      std::memcmp(&s.raw, &raw, sizeof raw) != 0) {
+    s.mesh = n;
+    s.navVersion = n->version();
+    s.tolerance = tolerance;
+    s.raw = raw;
+    s.onMesh = n->onMesh(raw, tolerance, s.snapped);
+  }
+  onMesh_ = s.onMesh;
+  if (onMesh_) position_ = s.snapped;
   if (!hasDestination_) return;
   // Coming back onto the surface is the first chance to plan for a stranded agent.
   const bool landed = onMesh_ && !wasOnMesh && !hasPath_;
@@ -186,8 +198,14 @@ Vec3 NavMeshAgent::avoid(const NavMesh& n, Vec3 preferred) const {
   constexpr size_t kCount = std::size(kTurns);
   float cost[kCount];
   Vec3 dirs[kCount];
+  // The turns never change: made once.
+  static const auto kTurnRotations = [] {
+    std::array<Quat, kCount> q;
+    for (size_t k = 0; k < kCount; ++k) q[k] = Quat::angleAxis(kTurns[k], Vec3::up());
+    return q;
+  }();
   for (size_t k = 0; k < kCount; ++k) {
-    dirs[k] = Quat::angleAxis(kTurns[k], Vec3::up()) * flat;
+    dirs[k] = kTurnRotations[k] * flat;
     cost[k] = std::fabs(kTurns[k]) / kMaxTurn;
     const Vec3 mine = dirs[k] * ownSpeed;
     for (size_t i = 0; i < count; ++i) {

@@ -72,6 +72,16 @@ class NavMeshAgent : public Component {
   Vec3 lastRaw_;
   bool hasLast_ = false;
   uint64_t lastFrame_ = ~uint64_t{0};
+  // The surface's last answer about where the object is, for the same question asked again.
+  struct Snap {
+    const NavMesh* mesh = nullptr;  // none asked yet
+    uint64_t navVersion = 0;
+    float tolerance = 0;
+    Vec3 raw;
+    bool onMesh = false;
+    Vec3 snapped;
+  };
+  Snap snap_;
 };
 
 }  // namespace platform

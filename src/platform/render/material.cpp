@@ -17,6 +17,11 @@ void drop(M& map, std::string_view key) {
 }  // namespace
 
 void Material::setFloat(std::string_view p, float v) {
+  // Already of this kind: no other kind holds the name.
+  if (auto it = floats_.find(p); it != floats_.end()) {
+    it->second = v;
+    return;
+  }
   drop(colors_, p);
   drop(vectors_, p);
   drop(textures_, p);
@@ -24,6 +29,11 @@ void Material::setFloat(std::string_view p, float v) {
 }
 
 void Material::setColor(std::string_view p, Color v) {
+  // Already of this kind: no other kind holds the name.
+  if (auto it = colors_.find(p); it != colors_.end()) {
+    it->second = v;
+    return;
+  }
   drop(floats_, p);
   drop(vectors_, p);
   drop(textures_, p);
@@ -31,6 +41,11 @@ void Material::setColor(std::string_view p, Color v) {
 }
 
 void Material::setVector(std::string_view p, Vec3 v) {
+  // Already of this kind: no other kind holds the name.
+  if (auto it = vectors_.find(p); it != vectors_.end()) {
+    it->second = v;
+    return;
+  }
   drop(floats_, p);
   drop(colors_, p);
   drop(textures_, p);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,20 @@ TEST(Rotations, EulerAnglesRoundTripInZeroTo360) {
   EXPECT_LT(angleBetween(Quat::euler(lock), Quat::euler({90, 30, 0})), 0.05f);
 }
 
+// Replays depend on euler giving exactly heading * pitch * roll of angleAxis, to the last bit.
+TEST(Rotations, EulerIsExactlyTheProductOfItsThreeAxisRotations) {
+  for (int i = 0; i < 2000; ++i) {
+    const float f = static_cast<float>(i);
+    const Vec3 e{std::fmod(f * 37.1f, 720.0f) - 360, std::fmod(f * 11.3f, 720.0f) - 360,
+                 std::fmod(f * 5.7f, 720.0f) - 360};
+    const Quat want = Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) *
+                      Quat::angleAxis(e.z, Vec3::forward());
+    const Quat got = Quat::euler(e);
+    ASSERT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w)
+        << e.x << "," << e.y << "," << e.z;
+  }
+}
+
 TEST(Rotations, LookRotationAndDeltaAngle) {
   expectNear(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
   expectNear(Quat::lookRotation({0, 0, -1}).eulerAngles(), {0, 180, 0}, 1e-3f);
@@ -90,6 +106,129 @@ TEST(Transforms, WorldAndLocalConversionsThroughAHierarchy) {
   expectNear(wheel.transform().position(), bike.transform().transformPoint({10, 4, 0}));
   EXPECT_EQ(bike.transform().find("wheel"), &wheel.transform());
   EXPECT_EQ(bike.transform().find("nope"), nullptr);
+}
+
+bool sameBits(Vec3 a, Vec3 b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool sameBits(Quat a, Quat b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// The world pose worked out from the local values up the chain, without anything remembered.
+Vec3 freshPosition(const Transform& t) {
+  return t.parent() ? t.parent()->transformPoint(t.localPosition()) : t.localPosition();
+}
+Quat freshRotation(const Transform& t) {
+  return t.parent() ? freshRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+
+// Remembered world poses are read first, then something on the way up changes: each read after
+// it gives the pose worked out afresh, to the bit.
+TEST(Transforms, RememberedWorldPosesFollowEveryChangeOnTheWayUp) {
+  Engine e;
+  World& w = e.world();
+  auto& root = w.createObject("root");
+  auto& mid = w.createObject("mid", &root);
+  auto& leaf = w.createObject("leaf", &mid);
+  auto& other = w.createObject("other");
+  root.transform().setPositionAndRotation({1, 2, 3}, Quat::euler({10, 20, 30}));
+  mid.transform().setLocalPosition({0.3f, 0, 1.7f});
+  mid.transform().setLocalEulerAngles({5, 40, 0});
+  leaf.transform().setLocalPosition({0, 0.5f, 0.25f});
+  leaf.transform().setLocalEulerAngles({0, 0, 15});
+  other.transform().setPositionAndRotation({-4, 0, 9}, Quat::euler({0, 200, 0}));
+
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"the root moves",
+       [&] {
+         root.transform().setPosition({7, 1, -2});
+       }},
+      {"the middle turns",
+       [&] {
+         mid.transform().setLocalEulerAngles({0, 95, 3});
+       }},
+      {"the root grows",
+       [&] {
+         root.transform().setLocalScale({2, 0.5f, 1});
+       }},
+      {"the root is written untold",
+       [&] {
+         root.transform().setPositionAndRotationUntold({0, 3, 0}, Quat::euler({0, 45, 0}));
+       }},
+      {"the leaf moves under another parent, keeping its local pose",
+       [&] { leaf.transform().setParent(&other.transform(), false); }},
+      {"the middle leaves the root, keeping its world pose",
+       [&] { mid.transform().setParent(nullptr, true); }},
+      {"the old parent takes the leaf back", [&] { leaf.transform().setParent(&mid.transform()); }},
+      {"the middle goes under the leaf's old new parent",
+       [&] { mid.transform().setParent(&other.transform(), false); }},
+      {"the top moves",
+       [&] {
+         other.transform().rotate({0, 30, 0}, true);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    for (GameObject* o : {&root, &mid, &leaf, &other}) {  // remembered before the change
+      o->transform().position();
+      o->transform().rotation();
+    }
+    c.apply();
+    for (GameObject* o : {&leaf, &mid, &root, &other}) {
+      const Transform& t = o->transform();
+      EXPECT_TRUE(sameBits(t.position(), freshPosition(t))) << o->name();
+      EXPECT_TRUE(sameBits(t.rotation(), freshRotation(t))) << o->name();
+    }
+  }
+}
+
+// The writes counted on the way up may add up the same under a new parent; the new parent is
+// still seen.
+TEST(Transforms, ANewParentWhoseWritesAddUpTheSameIsStillSeen) {
+  Engine e;
+  World& w = e.world();
+  auto& a = w.createObject("a");
+  auto& b = w.createObject("b");
+  auto& leaf = w.createObject("leaf", &a);
+  a.transform().setPositionAndRotation({1, 0, 0}, Quat::euler({0, 30, 0}));
+  for (int i = 0; i < 5; ++i) a.transform().setLocalPosition({1, 0, 0});
+  b.transform().setPositionAndRotation({0, 0, 8}, Quat::euler({0, -70, 0}));
+  // Reparenting counts one write on the leaf: b has one fewer than a.
+  while (b.transform().version() + 1 < a.transform().version())
+    b.transform().setLocalPosition({0, 0, 8});
+  ASSERT_EQ(b.transform().version() + 1, a.transform().version());
+  leaf.transform().setLocalPosition({0, 0, 2});
+  const unsigned before = leaf.transform().version();
+  leaf.transform().position();
+  leaf.transform().rotation();
+  leaf.transform().setParent(&b.transform(), false);
+  ASSERT_EQ(leaf.transform().version(), before + 1);
+  EXPECT_TRUE(sameBits(leaf.transform().position(), freshPosition(leaf.transform())));
+  EXPECT_TRUE(sameBits(leaf.transform().rotation(), freshRotation(leaf.transform())));
+}
+
+// A copy's poses are its own, worked out from the values it was given.
+TEST(Transforms, ACopyDoesNotReadItsTemplatesRememberedPose) {
+  Engine e;
+  World& w = e.world();
+  auto& holder = w.createObject("holder");
+  holder.transform().setPositionAndRotation({3, 0, 4}, Quat::euler({0, 60, 0}));
+  auto& tmpl = w.createObject("bike", &holder);
+  tmpl.transform().setLocalPosition({0, 1, 0});
+  auto& wheel = w.createObject("wheel", &tmpl);
+  wheel.transform().setLocalPosition({0, 0, 1.2f});
+  wheel.transform().position();
+  wheel.transform().rotation();
+  GameObject& copy = w.instantiate(tmpl);
+  const Transform& copiedWheel = copy.transform().child(0);
+  EXPECT_TRUE(sameBits(copiedWheel.position(), freshPosition(copiedWheel)));
+  EXPECT_TRUE(sameBits(copiedWheel.rotation(), freshRotation(copiedWheel)));
+  expectNear(copiedWheel.position(), wheel.transform().position());
 }
 
 TEST(Transforms, ParentingPassesActivationDown) {

@@ -137,6 +137,25 @@ TEST_F(Agent, RebuiltSurfaceTriggersAReplan) {
   EXPECT_TRUE(a.hasPath());
 }
 
+// An agent standing still is asked about again each frame; a surface built anew under it
+// changes the answer, and moving by the least amount is a new question.
+TEST_F(Agent, StandingStillItStillSeesTheSurfaceChange) {
+  ASSERT_TRUE(build(rect(-10, -10, 10, 10)));
+  NavMeshAgent& a = agentAt({5, 0, 5});
+  engine.frame();
+  EXPECT_TRUE(a.isOnNavMesh());
+  ASSERT_TRUE(build(rect(20, 20, 40, 40)));
+  engine.frame();
+  EXPECT_FALSE(a.isOnNavMesh());
+  ASSERT_TRUE(build(rect(-10, -10, 10, 10)));  // from the in-memory cache: a new version still
+  engine.frame();
+  EXPECT_TRUE(a.isOnNavMesh());
+  moveTo(a, {9.9f, 0, 5});  // more than its radius past the eroded edge
+  EXPECT_FALSE(a.isOnNavMesh());
+  moveTo(a, {8.8f, 0, 5});
+  EXPECT_TRUE(a.isOnNavMesh());
+}
+
 TEST_F(Agent, WithoutANavMeshItIsIdle) {
   Engine bare;
   GameObject& o = bare.world().createObject("Bike");

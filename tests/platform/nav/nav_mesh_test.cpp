@@ -76,6 +76,27 @@ TEST_F(NavMeshBuild, OffMeshStartSnapsToTheNearestPoint) {
   EXPECT_NEAR(corners.front().z, 3, 0.05f);
 }
 
+// The one-query form answers as onMesh and, when on the mesh, gives nearestPoint's very point.
+TEST_F(NavMeshBuild, OnMeshWithThePointAgreesWithTheTwoQueries) {
+  const Mesh square = rect(-10, -10, 10, 10);
+  ASSERT_TRUE(build(square));
+  const struct {
+    Vec3 p;
+    float tolerance;
+  } cases[] = {{{0, 0.4f, 0}, 0.5f},      {{8.8f, 0, 0}, 0.05f}, {{9.5f, 0, 0}, 0.05f},
+               {{-11.5f, 0.7f, 3}, 3.0f}, {{0, 5, 0}, 0.5f},     {{0, 0, 30}, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y << "," << c.p.z);
+    Vec3 one{-1, -1, -1};
+    const bool on = nav.onMesh(c.p, c.tolerance, one);
+    ASSERT_EQ(on, nav.onMesh(c.p, c.tolerance));
+    if (!on) continue;
+    Vec3 two;
+    ASSERT_TRUE(nav.nearestPoint(c.p, two));
+    EXPECT_EQ(one, two);
+  }
+}
+
 TEST_F(NavMeshBuild, NoPathToASeparateIslandOrFarOffTheMesh) {
   Mesh two;
   addRect(two, 0, 0, 10, 10);

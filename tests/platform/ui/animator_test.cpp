@@ -162,4 +162,33 @@ TEST_F(AnimatorTest, IKPassRunsAfterEveryFrameCallbackPerLayerInComponentOrder) 
   EXPECT_EQ(journal(), (std::vector<std::string>{"a:frame", "late:frame"}));
 }
 
+// The pass remembers its listeners between frames: one added later joins in from the next frame,
+// one destroyed drops out, and one added during the pass waits for the next.
+TEST_F(AnimatorTest, IKListenersAddedOrDestroyedLaterAreSeenFromTheNextPass) {
+  GameObject& bike = anim->gameObject();
+  anim->ikLayers = {0};
+  auto& a = bike.addComponent<Rider>();
+  a.label = "a";
+  engine.frame();
+
+  journal().clear();
+  auto& b = bike.addComponent<Rider>();
+  b.label = "b";
+  engine.frame();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:frame", "b:frame", "a:ik0", "b:ik0"}));
+
+  journal().clear();
+  engine.world().destroy(a);
+  engine.frame();  // destroyed at the end of this frame: it still takes part in it
+  journal().clear();
+  engine.frame();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"b:frame", "b:ik0"}));
+
+  // Another listener added after one was destroyed leaves as many components as before.
+  journal().clear();
+  bike.addComponent<Rider>().label = "c";
+  engine.frame();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"b:frame", "c:frame", "b:ik0", "c:ik0"}));
+}
+
 }  // namespace

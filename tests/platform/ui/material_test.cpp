@@ -98,6 +98,25 @@ TEST(MaterialProperties, EachNameHoldsOneKind) {
   EXPECT_EQ(m.propertyNames(), (std::vector<std::string>{"tiling", "x"}));
 }
 
+// Set again and again as one kind, then as others: each read sees the last write's kind only.
+TEST(MaterialProperties, SettingTheSameKindAgainKeepsOneKind) {
+  Material m("m");
+  m.setFloat("x", 1);
+  m.setFloat("x", 2);
+  EXPECT_FLOAT_EQ(m.getFloat("x"), 2);
+  m.setColor("x", Color::red());
+  m.setColor("x", Color::green());
+  EXPECT_EQ(m.getColor("x"), Color::green());
+  EXPECT_FLOAT_EQ(m.getFloat("x", 7), 7);
+  m.setVector("x", {1, 2, 3});
+  m.setVector("x", {4, 5, 6});
+  m.setFloat("x", 9);
+  EXPECT_FLOAT_EQ(m.getFloat("x"), 9);
+  EXPECT_EQ(m.getVector("x", {0, 0, 1}), (Vec3{0, 0, 1}));
+  EXPECT_EQ(m.getColor("x", Color::black()), Color::black());
+  EXPECT_EQ(m.propertyNames(), (std::vector<std::string>{"x"}));
+}
+
 TEST(RendererBounds, BoxTheMeshAsTheTransformPlacesIt) {
   Engine engine;
   auto cube = std::make_shared<Mesh>();
