@@ -45,6 +45,8 @@ int Skidmarks::AddSkidMark(platform::Vec3 pos, platform::Vec3 normal, float inte
   // The ring may have been resized from content after creation.
   const int size = std::max(maxMarks, 1);
   if (static_cast<int>(skidmarks.size()) != size) skidmarks.resize(static_cast<size_t>(size));
+  // A count below zero (from content) would index before the ring: it starts empty instead.
+  if (numMarks < 0) numMarks = 0;
   const int slot = numMarks % size;
   markSection& cur = skidmarks[static_cast<size_t>(slot)];
   touch(slot);

@@ -169,6 +169,17 @@ TEST_F(SkidRing, ANegativeEarlierMarkStartsATrail) {
   EXPECT_EQ(marks->segmentCount(), 1);
 }
 
+// A count below zero can only come from content; the ring then starts empty instead of writing
+// before its first slot.
+TEST_F(SkidRing, ANegativeCountStartsTheRingEmpty) {
+  marks->numMarks = -5;
+  EXPECT_EQ(marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.5f, -1), 0);
+  trail(3);
+  engine.frame();
+  EXPECT_EQ(marks->numMarks, 4);
+  EXPECT_EQ(marks->segmentCount(), 2);
+}
+
 class SkidEmitter : public BikeOnGround {};
 
 TEST_F(SkidEmitter, WithoutAMarkObjectSaysSoOnceAndLaysNothing) {
