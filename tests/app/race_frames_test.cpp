@@ -55,6 +55,17 @@ game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
   return {};
 }
 
+// A small picture of level 1's race at `at` seconds.
+game::GameOptions levelOneShot(double at) {
+  game::GameOptions o;
+  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
+  o.level = 1;
+  o.width = 320;
+  o.height = 180;
+  o.at = at;
+  return o;
+}
+
 }  // namespace
 
 // --follow watches a computer rider through a camera of its own: another picture than the
@@ -62,12 +73,7 @@ game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
 using RaceFrameFollow = app_test::OffscreenGl;
 
 TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
-  game::GameOptions o;
-  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
-  o.level = 1;
-  o.width = 320;
-  o.height = 180;
-  o.at = 30;
+  game::GameOptions o = levelOneShot(30);
   std::string skip;
   const game::Capture player = captureOrSkip(o, skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
@@ -93,12 +99,8 @@ TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
 using RaceFrameWatch = app_test::OffscreenGl;
 
 TEST_F(RaceFrameWatch, SeesThePlayerFromTheSideAndTracesItsSparks) {
-  game::GameOptions o;
-  o.contentRoot = KESTROVA_SOURCE_DIR "/content";
-  o.level = 1;
-  o.width = 320;
-  o.height = 180;
-  o.at = 37.5;  // before the player comes off and the screen flashes white
+  // Before the player comes off and the respawn overlay veils the screen.
+  game::GameOptions o = levelOneShot(37.5);
   o.startDelay = 3;
   std::string skip;
   const game::Capture chase = captureOrSkip(o, skip);
