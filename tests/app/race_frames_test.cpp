@@ -122,5 +122,6 @@ TEST_F(RaceFrameWatch, SeesThePlayerFromTheSideAndTracesItsSparks) {
   const std::string csv = text.str();
   std::filesystem::remove(trace);
   EXPECT_EQ(csv.rfind("time,racer,name,event,", 0), 0u) << csv;
-  EXPECT_NE(csv.find(",Player,,sparks,"), std::string::npos) << csv;
+  // A fresh store rides as a player who dismissed the name prompt.
+  EXPECT_NE(csv.find(",Player,Player01,sparks,"), std::string::npos) << csv;
 }

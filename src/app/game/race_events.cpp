@@ -77,9 +77,13 @@ bool RaceEventLog::track(Watched& w, Running& r, RaceEvent::Kind kind, bool on, 
     r.event = RaceEvent{};
     r.event.kind = kind;
     r.event.racer = w.racer;
-    r.event.name = w.name;
     r.event.time = time;
-    if (platform::GameObject* bike = w.bike.get()) r.event.at = bike->transform().position();
+    if (platform::GameObject* bike = w.bike.get()) {
+      r.event.at = bike->transform().position();
+      // Read now: the player's standings take the stored name on their first frame.
+      if (auto* standings = bike->getComponent<PositionManager>()) w.name = standings->Playername;
+    }
+    r.event.name = w.name;
     r.event.speed = w.recentSpeed;
   }
   r.lastOn = time;
