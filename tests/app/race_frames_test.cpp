@@ -55,6 +55,13 @@ game::Capture captureOrSkip(const game::GameOptions& o, std::string& skip) {
   return {};
 }
 
+// How many bytes of two same-sized pictures differ.
+size_t differingBytes(const game::Capture& a, const game::Capture& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
+  return n;
+}
+
 // A small picture of level 1's race at `at` seconds.
 game::GameOptions levelOneShot(double at) {
   game::GameOptions o;
@@ -81,9 +88,8 @@ TEST_F(RaceFrameFollow, WatchesTheRiderAndRefusesOneTheLevelLacks) {
   const game::Capture rider = captureOrSkip(o, skip);
   ASSERT_EQ(rider.rgba.size(), player.rgba.size());
   EXPECT_EQ(rider.glErrors, "");
-  size_t differing = 0;
-  for (size_t i = 0; i < rider.rgba.size(); ++i) differing += rider.rgba[i] != player.rgba[i];
-  EXPECT_GT(differing, rider.rgba.size() / 4) << "the same view as the player's camera";
+  EXPECT_GT(differingBytes(rider, player), rider.rgba.size() / 4)
+      << "the same view as the player's camera";
 
   o.follow = 9;  // the race scene has seven at most
   try {
@@ -112,9 +118,8 @@ TEST_F(RaceFrameWatch, SeesThePlayerFromTheSideAndTracesItsSparks) {
   const game::Capture side = captureOrSkip(o, skip);
   ASSERT_EQ(side.rgba.size(), chase.rgba.size());
   EXPECT_EQ(side.glErrors, "");
-  size_t differing = 0;
-  for (size_t i = 0; i < side.rgba.size(); ++i) differing += side.rgba[i] != chase.rgba[i];
-  EXPECT_GT(differing, side.rgba.size() / 4) << "the same view as the chase camera";
+  EXPECT_GT(differingBytes(side, chase), side.rgba.size() / 4)
+      << "the same view as the chase camera";
 
   std::ifstream in(trace);
   std::stringstream text;

@@ -2,6 +2,8 @@
 // The centre line's closest approach found by comparing every pair of samples: slow, plainly
 // right, and the answer the fast search must give exactly.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <optional>
 
@@ -29,6 +31,26 @@ inline std::optional<content::CloseApproach> closestApproachOfEveryPair(
       }
     }
   return found;
+}
+
+// Whether the fast search and the reference agree exactly (the same pair, the same sum of the
+// same floats); `found` is set when both found a pair.
+inline ::testing::AssertionResult sameClosestApproach(const content::TrackGeometry& t,
+                                                      const content::TrackLimits& limits,
+                                                      bool& found) {
+  const auto expected = closestApproachOfEveryPair(t, limits);
+  const auto got = content::closestApproach(t, limits);
+  found = got.has_value() && expected.has_value();
+  if (got.has_value() != expected.has_value())
+    return ::testing::AssertionFailure()
+           << (got ? "found a pair the reference does not" : "missed the reference's pair");
+  if (found && (got->first != expected->first || got->second != expected->second ||
+                got->apart != expected->apart))
+    return ::testing::AssertionFailure()
+           << "samples " << got->first << "-" << got->second << " " << got->apart
+           << " apart, the reference " << expected->first << "-" << expected->second << " "
+           << expected->apart;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace content_test

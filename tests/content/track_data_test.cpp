@@ -74,14 +74,9 @@ TEST(TrackData, TheClosestApproachOfEachTrackIsTheOneEveryPairGives) {
                      std::to_string(widths) + " widths");
         content::TrackLimits limits = limitsFor(file);
         limits.clearanceWidths = widths;
-        const auto expected = content_test::closestApproachOfEveryPair(t, limits);
-        const auto got = content::closestApproach(t, limits);
-        ASSERT_EQ(got.has_value(), expected.has_value());
-        if (!got) continue;
-        ++found;
-        EXPECT_EQ(got->first, expected->first);
-        EXPECT_EQ(got->second, expected->second);
-        EXPECT_EQ(got->apart, expected->apart);
+        bool pair = false;
+        EXPECT_TRUE(content_test::sameClosestApproach(t, limits, pair));
+        found += pair;
       }
     }
   }

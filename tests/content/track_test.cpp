@@ -292,14 +292,10 @@ TEST(TrackValidation, TheClosestApproachIsTheOneEveryPairGives) {
     for (float widths : {0.0f, 1.0f, 2.0f, 4.0f, 9.0f}) {
       SCOPED_TRACE(std::string(c.name) + ", clearance of " + std::to_string(widths) + " widths");
       const content::TrackLimits limits{500, 6000, 25, 0.12f, widths};
-      const auto expected = content_test::closestApproachOfEveryPair(t, limits);
-      const auto got = content::closestApproach(t, limits);
-      ASSERT_EQ(got.has_value(), expected.has_value());
-      if (!got) continue;
+      bool pair = false;
+      EXPECT_TRUE(content_test::sameClosestApproach(t, limits, pair));
+      if (!pair) continue;
       ++found;
-      EXPECT_EQ(got->first, expected->first);
-      EXPECT_EQ(got->second, expected->second);
-      EXPECT_EQ(got->apart, expected->apart);  // the same sum of the same floats
       const auto problems = content::problems(t, limits);
       const bool reported = std::any_of(problems.begin(), problems.end(), [](const auto& p) {
         return p.message.find("comes within") != std::string::npos;
