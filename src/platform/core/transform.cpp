@@ -34,7 +34,7 @@ Vec3 Transform::inverseTransformVector(Vec3 world) const {
   return divide(localRotation_.inverse() * v, localScale_);
 }
 
-uint64_t Transform::chainVersions() const {
+uint64_t Transform::chainVersion() const {
   uint64_t sum = 0;
   for (const Transform* t = this; t; t = t->parent_) sum += t->version_;
   return sum;
@@ -42,7 +42,7 @@ uint64_t Transform::chainVersions() const {
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  const uint64_t versions = chainVersions();
+  const uint64_t versions = chainVersion();
   if (positionAt_.epoch != structureEpoch_ || positionAt_.versions != versions) {
     worldPosition_ = parent_->transformPoint(localPosition_);
     positionAt_ = {structureEpoch_, versions};
@@ -56,7 +56,7 @@ void Transform::setPosition(Vec3 world) {
 
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
-  const uint64_t versions = chainVersions();
+  const uint64_t versions = chainVersion();
   if (rotationAt_.epoch != structureEpoch_ || rotationAt_.versions != versions) {
     worldRotation_ = parent_->rotation() * localRotation_;
     rotationAt_ = {structureEpoch_, versions};

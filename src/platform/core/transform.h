@@ -95,6 +95,8 @@ class Transform {
 
   // Bumped by every local write; the physics layer uses it to notice teleports.
   unsigned version() const { return version_; }
+  // The sum of the versions from here up to the root: any write on the way changes it.
+  uint64_t chainVersion() const;
   // Changed by every change of any transform's parent: remembered world poses are then stale.
   static uint64_t structureEpoch() { return structureEpoch_; }
   static void structureChanged() { ++structureEpoch_; }
@@ -138,7 +140,6 @@ class Transform {
   mutable Quat worldRotation_;
   mutable Remembered positionAt_, rotationAt_;
   static inline uint64_t structureEpoch_ = 1;
-  uint64_t chainVersions() const;
   void bump() {
     ++version_;
     if (watchedBelow_ > 0) tellMoved(false);

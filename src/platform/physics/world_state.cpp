@@ -38,13 +38,6 @@ PlaceOnBody placeOnBody(const ColliderEntry& e, const Transform& body) {
   return place;
 }
 
-// Sum of the local versions from `t` up to the root; any write on the way changes it.
-unsigned chainVersion(const Transform& t) {
-  unsigned v = 0;
-  for (const Transform* p = &t; p; p = p->parent()) v += p->version();
-  return v;
-}
-
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   return state->pairAllowed(static_cast<const btCollisionObject*>(a->m_clientObject),
                             static_cast<const btCollisionObject*>(b->m_clientObject));
@@ -328,7 +321,7 @@ void WorldState::buildCollider(ColliderEntry& e) {
   obj->setActivationState(c.isTrigger() || e.attached ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   world.addCollisionObject(obj.get());
   e.object = std::move(obj);
-  e.poseVersion = chainVersion(t);
+  e.poseVersion = t.chainVersion();
   if (e.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) staticMeshesDirty = true;
 }
 
@@ -358,7 +351,7 @@ void WorldState::placeBody(BodyEntry& b) {
   Transform& t = b.rb->transform();
   b.body->setCenterOfMassTransform(bodyPose(b, t.position(), t.rotation()));
   b.body->updateInertiaTensor();
-  b.poseVersion = chainVersion(t);
+  b.poseVersion = t.chainVersion();
 }
 
 void WorldState::buildBody(BodyEntry& b) {

@@ -42,7 +42,7 @@ void WorldState::writePose(BodyEntry& b, Vec3 p, Quat q) {
     t.setPositionAndRotationUntold(p, q);
   else
     t.setPositionAndRotation(p, q);
-  b.poseVersion = chainVersion(t);
+  b.poseVersion = t.chainVersion();
 }
 
 void WorldState::syncPoses() {
@@ -55,7 +55,7 @@ void WorldState::syncPoses() {
     e.poseCheck = false;
     if (!e.object) continue;
     Transform& t = e.collider->transform();
-    unsigned v = chainVersion(t);
+    const uint64_t v = t.chainVersion();
     if (v == e.poseVersion) continue;
     e.poseVersion = v;
     if (t.lossyScale() != e.builtScale) {
@@ -85,7 +85,7 @@ void WorldState::syncPoses() {
     bool moved = b.targetPosition || b.targetRotation;
     Rigidbody& rb = *b.rb;
     Transform& t = rb.transform();
-    const unsigned v = chainVersion(t);
+    const uint64_t v = t.chainVersion();
     for (ColliderEntry* e : b.children) {
       // A write above the body may rescale every shape; one below it moves only its own.
       if (!e->poseCheck && v == b.poseVersion) continue;
@@ -116,7 +116,7 @@ void WorldState::syncPoses() {
       b.body->updateInertiaTensor();
     }
     world.updateSingleAabb(b.body.get());
-    b.poseVersion = chainVersion(t);
+    b.poseVersion = t.chainVersion();
   }
   checks.clear();
   if (bodyChecks.empty()) bodyChecks.swap(checks);  // keeps the capacity

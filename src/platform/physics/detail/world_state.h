@@ -73,7 +73,7 @@ struct ColliderEntry {
   bool builtTrigger = false;
   PhysicsMaterial builtMaterial;
   PlaceOnBody place;  // in its compound, when it was built
-  unsigned poseVersion = ~0u;
+  uint64_t poseVersion = ~0ull;
   bool dirty = true;
   bool poseCheck = false;           // its transform moved since the last pose pass
   bool watching = false;            // its transform is watched (while it has a shape)
@@ -93,7 +93,7 @@ struct BodyEntry {
   Proxy proxy;
   Vec3 com;      // centre of mass in the object's rotated frame
   Vec3 autoCom;  // the colliders' volume-weighted centre, in the same frame
-  unsigned poseVersion = ~0u;
+  uint64_t poseVersion = ~0ull;
   bool dirty = true;
   bool poseCheck = false;  // it or one of its colliders moved since the last pose pass
   bool watching = false;   // its transform is watched (not while parked)
@@ -270,7 +270,6 @@ struct WorldState : TransformWatcher {
   void updateSprungMasses();
 };
 
-unsigned chainVersion(const Transform& t);
 // Where a collider's shape sits in the world now.
 btTransform colliderPose(const ColliderEntry& e);
 // A body's centre-of-mass pose for its object's pose.
